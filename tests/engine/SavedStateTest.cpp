@@ -1,0 +1,200 @@
+#include "engine/KelvaneProcessor.h"
+#include "engine/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    juce::MemoryBlock blockWith (const char* magic, juce::uint32 length, const std::string& text, bool terminator = true)
+    {
+        juce::MemoryOutputStream out;
+        out.write (magic, 4);
+        out.writeInt ((int) length);
+        out.write (text.data(), text.size());
+        if (terminator)
+            out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock blockWith (const std::string& text)
+    {
+        return blockWith ("VC2!", (juce::uint32) text.size(), text);
+    }
+
+    std::map<juce::String, float> valuesOf (KelvaneProcessor& p)
+    {
+        std::map<juce::String, float> values;
+        for (auto* id : ParamId::all)
+            values[id] = p.parameters.getRawParameterValue (id)->load();
+        return values;
+    }
+
+    bool walnutOf (KelvaneProcessor& p)
+    {
+        return (bool) p.parameters.state.getProperty (StateProperty::walnut, false);
+    }
+
+    void setValue (KelvaneProcessor& p, const char* id, float realValue)
+    {
+        auto* param = p.parameters.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (realValue));
+    }
+
+    const std::pair<const char*, float> nonDefaults[] = {
+        { "input", -3.5f }, { "drive", 7.25f }, { "warmth", 12.3f }, { "bias", 88.8f },
+        { "mix", 61.0f }, { "output", 4.2f }, { "mode", 4.0f }, { "kel", 1.0f },
+        { "kelauto", 0.0f }, { "dehiss", 22.2f }, { "revive", 77.7f }, { "limiter", 0.0f },
+    };
+
+    juce::File fixture (const char* name) { return juce::File (KELVANE_TEST_FIXTURES).getChildFile (name); }
+}
+
+TEST (SavedState, WritesVc2BlockWithTerminatedXmlOfAllParameters)
+{
+    KelvaneProcessor p;
+    p.parameters.state.setProperty (StateProperty::walnut, true, nullptr);
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+
+    ASSERT_GE (block.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    const auto n = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ ((size_t) n + 9, block.getSize());
+    EXPECT_EQ (bytes[8 + n], 0);
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8, (int) n));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Kelvane");
+    EXPECT_TRUE (xml->getBoolAttribute ("walnut"));
+    EXPECT_EQ (xml->getNumChildElements(), 12);
+    for (auto* id : ParamId::all)
+        EXPECT_NE (xml->getChildByAttribute ("id", id), nullptr) << id;
+}
+
+TEST (SavedState, ReadsHandMadeBlock)
+{
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<Kelvane walnut=\"1\"><PARAM id=\"drive\" value=\"7.5\"/>"
+                            "<PARAM id=\"mode\" value=\"5\"/></Kelvane>";
+    KelvaneProcessor p;
+    const auto block = blockWith (xml);
+    p.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_FLOAT_EQ (*p.parameters.getRawParameterValue (ParamId::drive), 7.5f);
+    EXPECT_FLOAT_EQ (*p.parameters.getRawParameterValue (ParamId::mode), 5.0f);
+    EXPECT_FLOAT_EQ (*p.parameters.getRawParameterValue (ParamId::bias), 35.0f);
+    EXPECT_TRUE (walnutOf (p));
+
+    // A length beyond the data is cut to what is present.
+    KelvaneProcessor q;
+    const auto longLength = blockWith ("VC2!", 100000, xml, false);
+    q.setStateInformation (longLength.getData(), (int) longLength.getSize());
+    EXPECT_FLOAT_EQ (*q.parameters.getRawParameterValue (ParamId::drive), 7.5f);
+}
+
+TEST (SavedState, RoundTripRestoresEveryParameterAndWalnut)
+{
+    KelvaneProcessor source;
+    for (auto [id, value] : nonDefaults)
+        setValue (source, id, value);
+    source.parameters.state.setProperty (StateProperty::walnut, true, nullptr);
+
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+
+    KelvaneProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    for (auto [id, value] : nonDefaults)
+        EXPECT_NEAR (*restored.parameters.getRawParameterValue (id), value, 1e-4f) << id;
+    EXPECT_TRUE (walnutOf (restored));
+
+    juce::MemoryBlock again;
+    restored.getStateInformation (again);
+    EXPECT_EQ (again, block);
+}
+
+TEST (SavedState, StateWithoutWalnutOpensBlackAndGold)
+{
+    KelvaneProcessor p;
+    p.parameters.state.setProperty (StateProperty::walnut, true, nullptr);
+    const auto block = blockWith ("<Kelvane><PARAM id=\"drive\" value=\"2\"/></Kelvane>");
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (walnutOf (p));
+}
+
+TEST (SavedState, DamagedBlocksLeaveParametersInRangeAndFinite)
+{
+    struct Case { const char* name; juce::MemoryBlock block; bool changesNothing; };
+    std::vector<Case> cases;
+
+    for (size_t size = 0; size <= 8; ++size)
+        cases.push_back ({ "short block", juce::MemoryBlock ("VC2!\x10\0\0\0", size), true });
+    cases.push_back ({ "other magic", blockWith ("VC3!", 20, "<Kelvane/>"), true });
+    cases.push_back ({ "zero length", blockWith ("VC2!", 0, "<Kelvane><PARAM id=\"drive\" value=\"9\"/></Kelvane>"), true });
+    cases.push_back ({ "top bit set", blockWith ("VC2!", 0x80000010u, "<Kelvane><PARAM id=\"drive\" value=\"9\"/></Kelvane>"), true });
+    cases.push_back ({ "not xml", blockWith ("this is not xml at all"), true });
+    cases.push_back ({ "binary noise", blockWith (std::string ("\x01\xff\xfe<<\x80", 6)), true });
+    cases.push_back ({ "out of range", blockWith ("<Kelvane><PARAM id=\"input\" value=\"99\"/><PARAM id=\"mode\" value=\"17\"/>"
+                                                  "<PARAM id=\"mix\" value=\"-40\"/></Kelvane>"), false });
+    cases.push_back ({ "not numbers", blockWith ("<Kelvane><PARAM id=\"drive\" value=\"loud\"/><PARAM id=\"bias\" value=\"\"/></Kelvane>"), false });
+    cases.push_back ({ "nan and inf", blockWith ("<Kelvane><PARAM id=\"drive\" value=\"nan\"/><PARAM id=\"input\" value=\"inf\"/>"
+                                                 "<PARAM id=\"output\" value=\"-inf\"/><PARAM id=\"warmth\" value=\"1e999\"/></Kelvane>"), false });
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KelvaneProcessor p;
+        setValue (p, ParamId::drive, 6.0f);
+        setValue (p, ParamId::input, 2.0f);
+        const auto before = valuesOf (p);
+
+        p.setStateInformation (c.block.getData(), (int) c.block.getSize());
+
+        for (auto* id : ParamId::all)
+        {
+            auto* param = dynamic_cast<juce::RangedAudioParameter*> (p.parameters.getParameter (id));
+            const auto value = p.parameters.getRawParameterValue (id)->load();
+            const auto& range = param->getNormalisableRange();
+            EXPECT_TRUE (std::isfinite (value)) << id;
+            EXPECT_GE (value, range.start) << id;
+            EXPECT_LE (value, range.end) << id;
+            if (c.changesNothing)
+                EXPECT_EQ (value, before.at (id)) << id;
+        }
+    }
+
+    // Unreadable entries keep the current value rather than jumping somewhere.
+    KelvaneProcessor p;
+    setValue (p, ParamId::drive, 6.0f);
+    const auto block = blockWith ("<Kelvane><PARAM id=\"drive\" value=\"nan\"/><PARAM id=\"input\" value=\"99\"/></Kelvane>");
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (*p.parameters.getRawParameterValue (ParamId::drive), 6.0f);
+    EXPECT_FLOAT_EQ (*p.parameters.getRawParameterValue (ParamId::input), 12.0f);
+}
+
+// A project saved by release 1.3.1; every later build must read it to the same values.
+TEST (SavedState, LoadsStateSavedBy131)
+{
+    juce::MemoryBlock block;
+    const auto file = fixture ("state-1.3.1.bin");
+
+    if (juce::SystemStats::getEnvironmentVariable ("KELVANE_WRITE_FIXTURES", {}).isNotEmpty())
+    {
+        KelvaneProcessor source;
+        for (auto [id, value] : nonDefaults)
+            setValue (source, id, value);
+        source.parameters.state.setProperty (StateProperty::walnut, true, nullptr);
+        source.getStateInformation (block);
+        ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+    }
+
+    ASSERT_TRUE (file.loadFileAsData (block)) << file.getFullPathName();
+    KelvaneProcessor p;
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    for (auto [id, value] : nonDefaults)
+        EXPECT_NEAR (*p.parameters.getRawParameterValue (id), value, 1e-4f) << id;
+    EXPECT_TRUE (walnutOf (p));
+}
