@@ -1,17 +1,23 @@
 #include "KelvaneProcessor.h"
+#include "Decibels.h"
+#include "ParameterIds.h"
 #include "ParameterLayout.h"
 #include "SavedState.h"
 #include "../editor/KelvaneEditor.h"
-#include "../mastering/LookaheadLimiter.h"
 
 KelvaneProcessor::KelvaneProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Kelvane", createParameterLayout()),
-      tubeOversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true),
-      dryOversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true)
+      dryOversampler (TubeStage::makeOversampler())
 {
+    raw = { parameters.getRawParameterValue (ParamId::input),   parameters.getRawParameterValue (ParamId::drive),
+            parameters.getRawParameterValue (ParamId::warmth),  parameters.getRawParameterValue (ParamId::bias),
+            parameters.getRawParameterValue (ParamId::mix),     parameters.getRawParameterValue (ParamId::output),
+            parameters.getRawParameterValue (ParamId::mode),    parameters.getRawParameterValue (ParamId::kel),
+            parameters.getRawParameterValue (ParamId::kelauto), parameters.getRawParameterValue (ParamId::dehiss),
+            parameters.getRawParameterValue (ParamId::revive),  parameters.getRawParameterValue (ParamId::limiter) };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout KelvaneProcessor::createParameterLayout()
@@ -31,52 +37,69 @@ bool KelvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     sampleRate = newSampleRate;
-    const auto maxBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
-    const juce::dsp::ProcessSpec spec { newSampleRate, (juce::uint32) maxBlock, 2 };
+    preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockSize, 2 };
 
-    const auto lookahead = LookaheadLimiter::lookaheadFor (newSampleRate);
+    modeEq.prepare (sampleRate, preparedBlockSize);
+    monoBass.prepare (sampleRate);
+    revive.prepare (sampleRate);
+    tube.prepare (sampleRate, preparedBlockSize);
+    glue.prepare (sampleRate);
+    limiter.prepare (sampleRate, preparedBlockSize, raw.limiter->load() > 0.5f);
+    dryOversampler->initProcessing ((size_t) preparedBlockSize);
 
-    tubeOversampler.initProcessing ((size_t) maxBlock);
-    dryOversampler.initProcessing ((size_t) maxBlock);
-
-    const auto latency = (int) std::lround (tubeOversampler.getLatencyInSamples()) + lookahead;
+    const int lookahead = limiter.getLookahead();
+    const int latency = tube.getLatencyInSamples() + lookahead;
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 
+    dryMixDelay.setMaximumDelayInSamples (lookahead);
+    dryMixDelay.prepare (spec);
+    dryMixDelay.setDelay ((float) lookahead);
     bypassDelay.setMaximumDelayInSamples (latency);
     bypassDelay.prepare (spec);
     bypassDelay.setDelay ((float) latency);
+
+    bypassRamp.reset ((int) (0.02 * sampleRate));
+    bypassRamp.setCurrentAndTargetValue (bypassRamp.getTargetValue());
+
+    deHiss.prepare (sampleRate, preparedBlockSize);
+    dryMixBuffer.setSize (2, preparedBlockSize, false, false, true);
+    bypassDryBuffer.setSize (2, preparedBlockSize, false, false, true);
+
+    const int parameterRamp = (int) (0.05 * sampleRate);
+    for (auto* s : { &driveSmoother, &warmthSmoother, &dehissSmoother, &reviveSmoother, &biasSmoother,
+                     &mixSmoother, &inputGainSmoother, &outputGainSmoother })
+        s->reset (parameterRamp);
+    trimSmoother.reset ((int) (1.5 * sampleRate));
+
+    inputGainSmoother.setCurrentAndTargetValue (Db::toGain (raw.input->load()));
+    outputGainSmoother.setCurrentAndTargetValue (Db::toGain (raw.output->load()));
+    mixSmoother.setCurrentAndTargetValue (raw.mix->load() * 0.01f);
+    driveSmoother.setCurrentAndTargetValue (raw.drive->load());
+    warmthSmoother.setCurrentAndTargetValue (raw.warmth->load() * 0.01f);
+    biasSmoother.setCurrentAndTargetValue (raw.bias->load() * 0.01f);
+    trimSmoother.setCurrentAndTargetValue (targetModeTable[(size_t) targetModeIndexFor (raw.mode->load())].trimDb);
+    dehissSmoother.setCurrentAndTargetValue (dehissSmoother.getTargetValue());
+    reviveSmoother.setCurrentAndTargetValue (reviveSmoother.getTargetValue());
+
+    appliedModeIndex = -1;
+
+    analyzer.prepare (sampleRate);
+    loudness.prepare (sampleRate);
 }
 
-void KelvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void KelvaneProcessor::setTargetMode (int index) noexcept
 {
-    processInternal (buffer, false);
+    appliedModeIndex = index;
+    const auto& mode = targetModeTable[(size_t) index];
+    modeEq.setMode (mode);
+    limiter.setCeiling (Db::toGain (mode.peakTargetDb - 0.5f));
 }
 
-void KelvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void KelvaneProcessor::performRelisten() noexcept
 {
-    processInternal (buffer, true);
-}
-
-void KelvaneProcessor::processInternal (juce::AudioBuffer<float>& buffer, bool)
-{
-    juce::ScopedNoDenormals noDenormals;
-    const int channels = juce::jmin (buffer.getNumChannels(), 2);
-    const int samples = buffer.getNumSamples();
-    if (channels == 0 || samples == 0)
-        return;
-
-    // Until the processing chain is wired the output is the input delayed by the reported
-    // latency, so hosts already align the track correctly.
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* data = buffer.getWritePointer (c);
-        for (int i = 0; i < samples; ++i)
-        {
-            bypassDelay.pushSample (c, data[i]);
-            data[i] = bypassDelay.popSample (c);
-        }
-    }
+    analyzer.relisten (loudness);
 }
 
 juce::AudioProcessorEditor* KelvaneProcessor::createEditor()

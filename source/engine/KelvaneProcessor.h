@@ -1,8 +1,22 @@
 #pragma once
 
+#include "EngineTelemetry.h"
+#include "TubeStage.h"
+#include "../mastering/DeHiss.h"
+#include "../mastering/GlueCompressor.h"
+#include "../mastering/ListenAnalyzer.h"
+#include "../mastering/LookaheadLimiter.h"
+#include "../mastering/LoudnessHistogram.h"
+#include "../mastering/ModeEq.h"
+#include "../mastering/MonoBass.h"
+#include "../mastering/Revive.h"
+#include "../mastering/TargetMode.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+// The plug-in's processor: owns the parameters, the smoothers and the DSP stages, and wires
+// them in the fixed order of the block routine (KelvaneProcessorBlock.cpp).
 class KelvaneProcessor : public juce::AudioProcessor
 {
 public:
@@ -40,19 +54,67 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Restarts the listening analysis. Safe from any thread: the request is carried out by
+    // the audio thread at the start of its next block, before any measurement.
+    void relisten() noexcept { relistenRequested.store (true); }
+
+    const TargetMode& currentTargetMode() const noexcept { return targetModeTable[(size_t) juce::jmax (0, appliedModeIndex)]; }
+
     juce::AudioProcessorValueTreeState parameters;
+    EngineTelemetry telemetry;
 
 private:
-    using Oversampler = juce::dsp::Oversampling<float>;
     using PlainDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>;
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    struct RawParameters
+    {
+        std::atomic<float>* input;
+        std::atomic<float>* drive;
+        std::atomic<float>* warmth;
+        std::atomic<float>* bias;
+        std::atomic<float>* mix;
+        std::atomic<float>* output;
+        std::atomic<float>* mode;
+        std::atomic<float>* kel;
+        std::atomic<float>* kelauto;
+        std::atomic<float>* dehiss;
+        std::atomic<float>* revive;
+        std::atomic<float>* limiter;
+    };
 
     void processInternal (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void processSlice (juce::AudioBuffer<float>& buffer, int numChannels, bool bypassed);
+    void setTargetMode (int index) noexcept;
+    void performRelisten() noexcept;
+
+    RawParameters raw;
 
     double sampleRate = 44100.0;
+    int preparedBlockSize = 0;
+    int appliedModeIndex = -1;
+    bool lastKel = false;
+    std::atomic<bool> relistenRequested { false };
 
-    Oversampler tubeOversampler;
-    Oversampler dryOversampler;
-    PlainDelay bypassDelay;
+    TubeStage tube;
+    std::unique_ptr<TubeStage::Oversampler> dryOversampler;
+    PlainDelay dryMixDelay, bypassDelay;
+    Smoother bypassRamp;
+
+    ModeEq modeEq;
+    MonoBass monoBass;
+    GlueCompressor glue;
+    LookaheadLimiter limiter;
+    DeHiss deHiss;
+
+    juce::AudioBuffer<float> dryMixBuffer, bypassDryBuffer;
+
+    Revive revive;
+    LoudnessHistogram loudness;
+    ListenAnalyzer analyzer { telemetry };
+
+    Smoother driveSmoother, warmthSmoother, dehissSmoother, reviveSmoother, biasSmoother,
+             mixSmoother, inputGainSmoother, outputGainSmoother, trimSmoother;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneProcessor)
 };

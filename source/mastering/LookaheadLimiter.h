@@ -1,7 +1,12 @@
 #pragma once
 
-// Stereo-linked sample-peak limiter with a fixed look-ahead; the whole delay stays in the
-// path whether the limiter is switched on or off, so the plug-in's latency never changes.
+#include <cstdint>
+#include <vector>
+
+// Stereo-linked sample-peak limiter with a fixed look-ahead L: the gain ramps down in a
+// straight line over the L samples before each peak, holds, then releases with 35 ms after
+// short overs and 150 ms after long ones; a final clamp holds the ceiling. The L-sample delay
+// stays in the path when the limiter is switched off, so the latency never changes.
 class LookaheadLimiter
 {
 public:
@@ -11,4 +16,37 @@ public:
         const auto samples = static_cast<int> (0.003 * sampleRate);
         return samples > 8 ? samples : 8;
     }
+
+    void prepare (double sampleRate, int maximumBlockSize, bool enabled);
+    int getLookahead() const noexcept { return lookahead; }
+
+    void setCeiling (float linearCeiling) noexcept { ceiling = linearCeiling; }
+    float getCeiling() const noexcept { return ceiling; }
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+
+    // In place; pass the same pointer twice for mono.
+    void process (float* first, float* last, int numSamples) noexcept;
+
+private:
+    float ceiling = 1.0f;
+    int lookahead = 8;
+
+    std::vector<float> delayFirst, delayLast;
+    int writeIndex = 0;
+
+    struct Entry { float value; std::int64_t sampleNumber; };
+    std::vector<Entry> queue;
+    int queueHead = 0, queueTail = 0;  // tail is one past the newest entry
+
+    std::int64_t sampleCounter = 0;
+    float smoothedGain = 1.0f;
+    float slowRelease = 0.0f, fastRelease = 0.0f, release = 0.0f;
+    int overRun = 0, longOverThreshold = 1;
+
+    std::vector<float> rampWindow;
+    int rampIndex = 0;
+    float rampSum = 0.0f;
+
+    bool enabled = true;
+    float fade = 1.0f, fadeStep = 0.0f;
 };

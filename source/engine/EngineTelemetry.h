@@ -1,0 +1,25 @@
+#pragma once
+
+#include <atomic>
+
+// Values the audio thread publishes for the editor. Each field is an independent 32-bit
+// atomic: a reader may see fields written by different blocks, and no lock is involved.
+enum class ListenState : int { Idle = 0, Listening = 1, Remastered = 2 };
+
+struct EngineTelemetry
+{
+    std::atomic<float> inputPeak { 0.0f };            // linear, after input gain, decays 0.85 per block
+    std::atomic<float> outputPeak { 0.0f };           // linear, final output
+    std::atomic<float> glueGainReductionDb { 0.0f };  // <= 0, floored at -100
+    std::atomic<float> crestDb { 0.0f };
+    std::atomic<float> hissDb { -30.0f };
+    std::atomic<int> listenState { (int) ListenState::Idle };
+    std::atomic<float> autoDehiss { 0.0f };           // units of the dehiss knob, 0 … 100
+    std::atomic<float> autoRevive { 0.0f };           // units of the revive knob, 0 … 100
+    std::atomic<float> autoDrive { 3.0f };            // units of the drive knob, 1.5 … 3.5
+    std::atomic<float> autoWarmth { 50.0f };          // units of the warmth knob, 40 … 50
+    std::atomic<float> sectionLevelDb { -14.0f };     // dB RMS of the last accepted window
+    std::atomic<float> autoTrimDb { 0.0f };           // -8 … +12 dB
+
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+};

@@ -1,0 +1,218 @@
+// The block routine: every stage at its fixed place, parameters turned into smoothed
+// control values, the dry and bypass paths kept aligned with the wet path's latency.
+#include "KelvaneProcessor.h"
+#include "Decibels.h"
+
+namespace
+{
+    constexpr float peakDecayPerBlock = 0.85f;
+
+    float peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        float peak = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+            peak = juce::jmax (peak, buffer.getMagnitude (c, 0, numSamples));
+        return peak;
+    }
+
+    void publishPeak (std::atomic<float>& meter, float peak) noexcept
+    {
+        meter.store (juce::jmax (meter.load (std::memory_order_relaxed) * peakDecayPerBlock, peak),
+                     std::memory_order_relaxed);
+    }
+}
+
+void KelvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processInternal (buffer, false);
+}
+
+void KelvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processInternal (buffer, true);
+}
+
+void KelvaneProcessor::processInternal (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+    if (numChannels == 0 || numSamples == 0 || preparedBlockSize == 0)
+        return;
+
+    // The oversamplers, delay lines and scratch buffers are sized for the prepared block;
+    // a longer block is processed in slices of at most that size.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int length = juce::jmin (preparedBlockSize, numSamples - start);
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, length);
+        processSlice (slice, numChannels, bypassed);
+    }
+}
+
+void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bool bypassed)
+{
+    const int N = buffer.getNumSamples();
+    float* first = buffer.getWritePointer (0);
+    float* last = buffer.getWritePointer (C - 1);
+
+    // Input delayed by the full latency, for bypass.
+    bypassRamp.setTargetValue (bypassed ? 1.0f : 0.0f);
+    for (int c = 0; c < C; ++c)
+    {
+        const float* in = buffer.getReadPointer (c);
+        float* raw = bypassDryBuffer.getWritePointer (c);
+        for (int i = 0; i < N; ++i)
+        {
+            bypassDelay.pushSample (c, in[i]);
+            raw[i] = bypassDelay.popSample (c);
+        }
+    }
+
+    // Switches, relisten requests and the target mode.
+    if (relistenRequested.exchange (false))
+        performRelisten();
+
+    const int modeIndex = targetModeIndexFor (raw.mode->load());
+    const bool kel = raw.kel->load() > 0.5f;
+    const bool kelauto = raw.kelauto->load() > 0.5f;
+    const bool limiterOn = raw.limiter->load() > 0.5f;
+    const bool autoActive = kel && kelauto && telemetry.listenState.load() == (int) ListenState::Remastered;
+
+    if (kel != lastKel)
+    {
+        lastKel = kel;
+        if (kel)
+            performRelisten();
+        else
+            telemetry.listenState.store ((int) ListenState::Idle);
+    }
+
+    if (modeIndex != appliedModeIndex)
+        setTargetMode (modeIndex);
+    const auto& mode = targetModeTable[(size_t) modeIndex];
+
+    // Smoother targets; automatic values replace the knobs once the analysis has a result.
+    const auto automaticOr = [&] (float automatic, float manual) {
+        if (! kel) return 0.0f;
+        if (autoActive) return automatic;
+        return kelauto ? 0.0f : manual;
+    };
+
+    inputGainSmoother.setTargetValue (Db::toGain (raw.input->load()));
+    outputGainSmoother.setTargetValue (Db::toGain (raw.output->load()));
+    mixSmoother.setTargetValue (raw.mix->load() * 0.01f);
+    driveSmoother.setTargetValue (autoActive ? telemetry.autoDrive.load() : raw.drive->load());
+    warmthSmoother.setTargetValue (0.01f * (autoActive ? telemetry.autoWarmth.load() : raw.warmth->load()));
+    biasSmoother.setTargetValue (0.01f * raw.bias->load());
+    dehissSmoother.setTargetValue (0.01f * automaticOr (telemetry.autoDehiss.load(), raw.dehiss->load()));
+    reviveSmoother.setTargetValue (0.01f * automaticOr (telemetry.autoRevive.load(), raw.revive->load()));
+    trimSmoother.setTargetValue (autoActive ? telemetry.autoTrimDb.load() : mode.trimDb);
+
+    // Block-rate controls.
+    const float w = warmthSmoother.skip (N);
+    const float d = driveSmoother.skip (N);
+    const float b = biasSmoother.skip (N);
+    const float h = dehissSmoother.skip (N);
+    const float r = reviveSmoother.skip (N);
+    const float t = trimSmoother.skip (N);
+
+    tube.updateWarmthIfMoved (w);
+    deHiss.updateShelfIfMoved (h);
+    tube.updateTubeConstants (d, b);
+
+    // Input gain, one ramp shared by all channels.
+    if (inputGainSmoother.isSmoothing())
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            const float g = inputGainSmoother.getNextValue();
+            for (int c = 0; c < C; ++c)
+                buffer.getWritePointer (c)[i] *= g;
+        }
+    }
+    else
+    {
+        buffer.applyGain (0, N, inputGainSmoother.getTargetValue());
+    }
+
+    publishPeak (telemetry.inputPeak, peakOf (buffer, C, N));
+
+    // Dry copy with the wet path's oversampling filters and look-ahead delay.
+    for (int c = 0; c < C; ++c)
+        dryMixBuffer.copyFrom (c, 0, buffer, c, 0, N);
+    {
+        juce::dsp::AudioBlock<float> dryBlock (dryMixBuffer.getArrayOfWritePointers(), (size_t) C, (size_t) N);
+        dryOversampler->processSamplesUp (dryBlock);
+        dryOversampler->processSamplesDown (dryBlock);
+    }
+    for (int c = 0; c < C; ++c)
+    {
+        float* dry = dryMixBuffer.getWritePointer (c);
+        for (int i = 0; i < N; ++i)
+        {
+            dryMixDelay.pushSample (c, dry[i]);
+            dry[i] = dryMixDelay.popSample (c);
+        }
+    }
+
+    if (kel)
+    {
+        analyzer.measure (first, last, N);
+        if (h > 0.001f)
+            deHiss.process (buffer, C, N, { h, autoActive, analyzer.getNoiseFloor() });
+    }
+
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) C, (size_t) N);
+    tube.process (block);
+    modeEq.process (block);
+
+    if (autoActive)
+        glue.setThresholdAndRatio (telemetry.sectionLevelDb.load() + 2.0f, 1.0f + (mode.glueRatio - 1.0f) * (1.0f - r));
+    else
+        glue.setThresholdAndRatio (mode.glueThresholdDb, mode.glueRatio);
+    telemetry.glueGainReductionDb.store (glue.process (first, last, N));
+
+    if (mode.monoBass && C == 2)
+        monoBass.process (first, last, N);
+
+    if (kel)
+    {
+        loudness.process (first, last, N);
+        if (r > 0.001f)
+            revive.process (first, last, N, r);
+    }
+
+    buffer.applyGain (0, N, Db::toGain (t));
+
+    limiter.setEnabled (limiterOn);
+    limiter.process (first, last, N);
+
+    if (kel)
+        analyzer.finishBlock (N, loudness, mode);
+
+    // Mix, output gain and the bypass crossfade.
+    float outputPeak = 0.0f;
+    const bool steady = ! mixSmoother.isSmoothing() && ! outputGainSmoother.isSmoothing() && ! bypassRamp.isSmoothing();
+    for (int i = 0; i < N; ++i)
+    {
+        const float m = steady ? mixSmoother.getTargetValue() : mixSmoother.getNextValue();
+        const float o = steady ? outputGainSmoother.getTargetValue() : outputGainSmoother.getNextValue();
+        const float k = steady ? bypassRamp.getTargetValue() : bypassRamp.getNextValue();
+
+        for (int c = 0; c < C; ++c)
+        {
+            float* wet = buffer.getWritePointer (c);
+            float y = o * ((1.0f - m) * dryMixBuffer.getSample (c, i) + m * wet[i]);
+            const float rawSample = bypassDryBuffer.getSample (c, i);
+            if (k >= 1.0f)
+                y = rawSample;
+            else if (k > 0.0f)
+                y = k * rawSample + (1.0f - k) * y;
+            wet[i] = y;
+            outputPeak = juce::jmax (outputPeak, std::abs (y));
+        }
+    }
+
+    publishPeak (telemetry.outputPeak, outputPeak);
+}

@@ -1,0 +1,84 @@
+#include "TubeStage.h"
+#include "Decibels.h"
+
+namespace
+{
+    constexpr double dcBlockerHz = 8.0;
+    constexpr int oversamplingFactor = 4;
+
+    using ShelfDesign = juce::dsp::IIR::ArrayCoefficients<float>;
+}
+
+TubeStage::TubeStage() : oversampler (makeOversampler()) {}
+
+std::unique_ptr<TubeStage::Oversampler> TubeStage::makeOversampler()
+{
+    // Two 2x half-band polyphase IIR stages (4x), maximum quality, integer latency.
+    return std::make_unique<Oversampler> (2, 2, Oversampler::filterHalfBandPolyphaseIIR, true, true);
+}
+
+void TubeStage::prepare (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+
+    // Designing once before prepare sizes the filters for biquads, so the redesigns on the
+    // audio thread only overwrite coefficients: no reallocation and no state reset.
+    updateWarmth (0.5f);
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
+    warmthLowShelf.prepare (spec);
+    warmthHighShelf.prepare (spec);
+    warmthLowShelf.reset();
+    warmthHighShelf.reset();
+    lastWarmth = -1.0f;
+
+    oversampler->initProcessing ((size_t) juce::jmax (1, maximumBlockSize));
+    dcBlocker.design (dcBlockerHz, oversamplingFactor * sampleRate);
+}
+
+int TubeStage::getLatencyInSamples() const noexcept
+{
+    return (int) std::lround (oversampler->getLatencyInSamples());
+}
+
+bool TubeStage::updateWarmthIfMoved (float warmth) noexcept
+{
+    if (std::abs (warmth - lastWarmth) <= warmthRedesignThreshold)
+        return false;
+
+    updateWarmth (warmth);
+    return true;
+}
+
+void TubeStage::updateWarmth (float warmth) noexcept
+{
+    lastWarmth = warmth;
+    *warmthLowShelf.state = ShelfDesign::makeLowShelf (sampleRate, 140.0f, 0.6f, Db::toGain (3.0f * warmth));
+    *warmthHighShelf.state = ShelfDesign::makeHighShelf (sampleRate, 9000.0f, 0.6f, Db::toGain (-warmth));
+}
+
+void TubeStage::updateTubeConstants (float drive, float bias) noexcept
+{
+    tubePreGain = 1.0f + 0.35f * drive;
+    tubeBiasOffset = (0.4f + 0.06f * drive) * (0.5f * bias);
+    tubeMakeup = (4.0f / (1.0f + 0.35f * drive)) * (1.0f + 0.025f * drive);
+    dcReference = std::tanh (tubeBiasOffset);
+}
+
+void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
+{
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+    warmthLowShelf.process (context);
+    warmthHighShelf.process (context);
+
+    auto up = oversampler->processSamplesUp (block);
+    for (size_t c = 0; c < up.getNumChannels(); ++c)
+        shapeChannel (up.getChannelPointer (c), up.getNumSamples(), (int) c);
+
+    oversampler->processSamplesDown (block);
+}
+
+void TubeStage::shapeChannel (float* samples, size_t count, int channel) noexcept
+{
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = (float) dcBlocker.process (channel, (double) transfer (samples[i]));
+}

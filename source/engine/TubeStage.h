@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DcBlocker.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+// The 12AX7-style stage: a warmth tilt (low shelf up, high shelf down) and a biased tanh
+// shaper at four times the sample rate, followed there by an 8 Hz DC-blocking high-pass.
+// Latency: the oversampler's integer latency (see getLatencyInSamples).
+class TubeStage
+{
+public:
+    using Oversampler = juce::dsp::Oversampling<float>;
+
+    TubeStage();
+
+    // Same configuration as the dry path's oversampler, so both paths line up.
+    static std::unique_ptr<Oversampler> makeOversampler();
+
+    void prepare (double sampleRate, int maximumBlockSize);
+    int getLatencyInSamples() const noexcept;
+
+    // Redesigns the shelves when warmth (0…1) moved by more than 0.002 since the last design.
+    // Returns true when it did.
+    bool updateWarmthIfMoved (float warmth) noexcept;
+    void updateWarmth (float warmth) noexcept;
+
+    // Per-block constants from drive (0…10) and bias (0…1).
+    void updateTubeConstants (float drive, float bias) noexcept;
+
+    // Processes channels 0 … numChannels-1 of the block in place (at most two).
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+    // The static curve the oversampled shaper applies (before the DC blocker).
+    float transfer (float x) const noexcept
+    {
+        return (std::tanh (x * tubePreGain * 0.25f + tubeBiasOffset) - dcReference) * tubeMakeup;
+    }
+
+    float getPreGain() const noexcept    { return tubePreGain; }
+    float getBiasOffset() const noexcept { return tubeBiasOffset; }
+    float getMakeup() const noexcept     { return tubeMakeup; }
+    float getLastWarmth() const noexcept { return lastWarmth; }
+
+    static constexpr float warmthRedesignThreshold = 0.002f;
+
+private:
+    using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
+    void shapeChannel (float* samples, size_t count, int channel) noexcept;
+
+    double sampleRate = 44100.0;
+    Shelf warmthLowShelf, warmthHighShelf;
+    std::unique_ptr<Oversampler> oversampler;
+    DcBlocker dcBlocker;
+    float lastWarmth = -1.0f;
+    float tubePreGain = 1.0f, tubeBiasOffset = 0.0f, tubeMakeup = 1.0f, dcReference = 0.0f;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// Transient shaper: lifts attacks (up to 1 + 1.2 × amount) and lowers the sustain after them
+// (down to 1 - 0.3 × amount), from fast and slow envelopes of the 150 Hz high-passed mid.
+class Revive
+{
+public:
+    void prepare (double sampleRate);
+
+    // In place; pass the same pointer twice for mono (it is multiplied once).
+    void process (float* first, float* last, int numSamples, float amount) noexcept;
+};

@@ -1,0 +1,211 @@
+#include "../support/ProcessorHarness.h"
+#include "../support/Signals.h"
+#include "engine/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // Runs the dry path's filters alone: the same oversampler configuration up and straight down.
+    juce::AudioBuffer<float> oversamplerRoundTrip (const juce::AudioBuffer<float>& input, int block)
+    {
+        auto os = TubeStage::makeOversampler();
+        os->initProcessing ((size_t) block);
+        juce::AudioBuffer<float> out (input);
+        for (int start = 0; start < out.getNumSamples(); start += block)
+        {
+            const int n = juce::jmin (block, out.getNumSamples() - start);
+            juce::dsp::AudioBlock<float> b (out.getArrayOfWritePointers(), (size_t) out.getNumChannels(), (size_t) start, (size_t) n);
+            os->processSamplesUp (b);
+            os->processSamplesDown (b);
+        }
+        return out;
+    }
+}
+
+TEST (BlockRoutine, HostBypassGivesTheInputDelayedByTheLatencyAfter20ms)
+{
+    ProcessorHarness h (48000.0, 256);
+    h.set (ParamId::input, 6.0f);
+    h.set (ParamId::drive, 8.0f);
+
+    auto warmUp = Signals::noise (2, 4800, 0.5f, 3);
+    h.run (warmUp);
+
+    const auto input = Signals::noise (2, 48000, 0.5f, 4);
+    juce::AudioBuffer<float> out (input);
+    h.run (out, 256, true);
+
+    const int settle = 960 + 256;   // 20 ms and the block in which the switch arrived
+    const int L = h.latency();
+    EXPECT_EQ (Signals::maxAbsDifference (out, input, settle + L, settle, 48000 - settle - L), 0.0f);
+
+    // The input meter still reads the input after the input gain (+6 dB).
+    EXPECT_NEAR (h.processor.telemetry.inputPeak.load(), 0.5f * juce::Decibels::decibelsToGain (6.0f), 0.02f);
+    EXPECT_NEAR (h.processor.telemetry.outputPeak.load(), 0.5f, 0.02f);
+}
+
+TEST (BlockRoutine, MixZeroIsTheGainedInputThroughTheOversamplerFiltersDelayed)
+{
+    ProcessorHarness h (44100.0, 512);
+    h.set (ParamId::mix, 0.0f);
+    h.set (ParamId::input, -4.0f);
+    h.set (ParamId::output, 3.0f);
+    h.set (ParamId::drive, 10.0f);
+    h.processor.prepareToPlay (44100.0, 512);   // start at the new values without ramps
+
+    const auto input = Signals::noise (2, 44100, 0.8f, 5);
+    const auto out = h.processed (input);
+
+    auto expected = input;
+    expected.applyGain (juce::Decibels::decibelsToGain (-4.0f) * juce::Decibels::decibelsToGain (3.0f));
+    expected = oversamplerRoundTrip (expected, 512);
+
+    const int lookahead = LookaheadLimiter::lookaheadFor (44100.0);
+    EXPECT_LT (Signals::maxAbsDifference (out, expected, lookahead, 0, 44100 - lookahead), 1e-5f);
+}
+
+TEST (BlockRoutine, InputGainRampsLinearlyAndIdenticallyOnBothChannels)
+{
+    const double rate = 48000.0;
+    ProcessorHarness h (rate, 480);
+    h.set (ParamId::mix, 0.0f);
+    h.set (ParamId::limiter, 0.0f);
+    h.processor.prepareToPlay (rate, 480);
+
+    juce::AudioBuffer<float> constant (2, 480 * 40);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (constant.getWritePointer (c), 0.05f, constant.getNumSamples());
+
+    juce::AudioBuffer<float> before (2, 480 * 10);
+    before.copyFrom (0, 0, constant, 0, 0, before.getNumSamples());
+    before.copyFrom (1, 0, constant, 1, 0, before.getNumSamples());
+    h.run (before);
+
+    h.set (ParamId::input, 12.0f);
+    auto out = constant;
+    h.run (out);
+
+    const int ramp = (int) (0.05 * rate);
+    const int L = h.latency();
+    const float target = juce::Decibels::decibelsToGain (12.0f);
+    for (int i = 0; i < ramp + 480; i += 37)
+    {
+        const float gain = i >= ramp ? target : 1.0f + (target - 1.0f) * (float) (i + 1) / (float) ramp;
+        ASSERT_NEAR (out.getSample (0, i + L) / 0.05f, gain, 2e-3f) << "sample " << i;
+    }
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        ASSERT_EQ (out.getSample (0, i), out.getSample (1, i));
+}
+
+TEST (BlockRoutine, PeaksArePublishedAndDecayBy085PerBlock)
+{
+    ProcessorHarness h (48000.0, 512);
+    auto loud = Signals::sine (2, 512, 1000.0, 48000.0, 0.7f);
+    h.run (loud);
+    const float inputPeak = h.processor.telemetry.inputPeak.load();
+    EXPECT_NEAR (inputPeak, 0.7f, 1e-3f);
+
+    juce::AudioBuffer<float> silence (2, 512);
+    for (int k = 1; k <= 3; ++k)
+    {
+        silence.clear();
+        h.run (silence);
+        EXPECT_NEAR (h.processor.telemetry.inputPeak.load(), inputPeak * std::pow (0.85f, (float) k), 1e-6f);
+    }
+}
+
+TEST (BlockRoutine, SilenceInGivesDigitalSilenceOutInEveryMode)
+{
+    for (int mode = 0; mode < 6; ++mode)
+    {
+        ProcessorHarness h (48000.0, 512);
+        h.set (ParamId::mode, (float) mode);
+        h.set (ParamId::kel, 1.0f);
+        h.set (ParamId::kelauto, 0.0f);
+        h.set (ParamId::bias, 100.0f);
+        h.set (ParamId::drive, 10.0f);
+
+        juce::AudioBuffer<float> silence (2, 48000);
+        silence.clear();
+        h.run (silence);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < silence.getNumSamples(); ++i)
+                ASSERT_EQ (silence.getSample (c, i), 0.0f) << "mode " << mode << " sample " << i;
+    }
+}
+
+TEST (BlockRoutine, BlockSizesAndOversizedBlocksGiveTheSameAudio)
+{
+    const auto input = Signals::noise (2, 8192, 0.9f, 7);
+
+    ProcessorHarness reference (48000.0, 512);
+    const auto expected = reference.processed (input, 512);
+
+    for (int block : { 1, 17, 511, 512, 4096 })
+    {
+        ProcessorHarness h (48000.0, 512);
+        // Identical up to float rounding of a vectorised gain (below -150 dB).
+        EXPECT_LT (Signals::maxAbsDifference (h.processed (input, block), expected), 1e-7f) << "block " << block;
+    }
+}
+
+TEST (BlockRoutine, MonoRunsEveryStageOnItsOneChannel)
+{
+    // A mono programme must come out exactly as the left channel of the same programme on
+    // both channels of a stereo bus, in every mode, and differ from the input.
+    for (int mode = 0; mode < 6; ++mode)
+    {
+        ProcessorHarness mono (48000.0, 512, 1), stereo (48000.0, 512, 2);
+        for (auto* h : { &mono, &stereo })
+        {
+            h->set (ParamId::mode, (float) mode);
+            h->set (ParamId::drive, 9.0f);
+            h->set (ParamId::bias, 80.0f);
+        }
+
+        const auto input = Signals::noise (1, 24000, 0.9f, 9);
+        juce::AudioBuffer<float> dual (2, 24000);
+        dual.copyFrom (0, 0, input, 0, 0, 24000);
+        dual.copyFrom (1, 0, input, 0, 0, 24000);
+
+        const auto monoOut = mono.processed (input);
+        const auto stereoOut = stereo.processed (dual);
+        EXPECT_LT (Signals::maxAbsDifference (monoOut, stereoOut), 1e-6f) << "mode " << mode;
+        EXPECT_GT (Signals::maxAbsDifference (monoOut, input, mono.latency(), 0, 20000), 0.01f);
+    }
+}
+
+TEST (BlockRoutine, ModeChangeAppliesOnceOnTheFirstBlockThatSeesIt)
+{
+    ProcessorHarness h (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    h.run (block);
+    EXPECT_EQ (&h.processor.currentTargetMode(), &targetModeTable[0]);
+
+    h.set (ParamId::mode, 5.0f);
+    h.run (block);
+    EXPECT_EQ (&h.processor.currentTargetMode(), &targetModeTable[5]);
+}
+
+TEST (BlockRoutine, KelSwitchStartsListeningAndStopsToIdle)
+{
+    ProcessorHarness h (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+
+    h.set (ParamId::kel, 1.0f);
+    h.run (block);
+    EXPECT_EQ (h.processor.telemetry.listenState.load(), (int) ListenState::Listening);
+
+    h.set (ParamId::kel, 0.0f);
+    h.run (block);
+    EXPECT_EQ (h.processor.telemetry.listenState.load(), (int) ListenState::Idle);
+
+    // A relisten request from another thread is honoured at the next block.
+    h.processor.relisten();
+    EXPECT_EQ (h.processor.telemetry.listenState.load(), (int) ListenState::Idle);
+    h.run (block);
+    EXPECT_EQ (h.processor.telemetry.listenState.load(), (int) ListenState::Listening);
+}
