@@ -35,6 +35,31 @@ public:
         return out;
     }
 
+    void processMono (float* samples, size_t count) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+            samples[i] = (float) process (0, (double) samples[i]);
+    }
+
+    // Both channels in one loop: two independent recursions keep the pipeline busy.
+    void processStereo (float* left, float* right, size_t count) noexcept
+    {
+        auto& l = state[0];
+        auto& r = state[1];
+        for (size_t i = 0; i < count; ++i)
+        {
+            const double vl = left[i], vr = right[i];
+            const double outL = b0 * vl + l[0];
+            const double outR = b0 * vr + r[0];
+            l[0] = b1 * vl - a1 * outL + l[1];
+            r[0] = b1 * vr - a1 * outR + r[1];
+            l[1] = b2 * vl - a2 * outL;
+            r[1] = b2 * vr - a2 * outR;
+            left[i] = (float) outL;
+            right[i] = (float) outR;
+        }
+    }
+
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
 
 private:

@@ -38,7 +38,6 @@ void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
 {
     sampleRate = newSampleRate;
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockSize, 2 };
 
     modeEq.prepare (sampleRate, preparedBlockSize);
     monoBass.prepare (sampleRate);
@@ -53,12 +52,8 @@ void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 
-    dryMixDelay.setMaximumDelayInSamples (lookahead);
-    dryMixDelay.prepare (spec);
-    dryMixDelay.setDelay ((float) lookahead);
-    bypassDelay.setMaximumDelayInSamples (latency);
-    bypassDelay.prepare (spec);
-    bypassDelay.setDelay ((float) latency);
+    dryMixDelay.prepare (lookahead, preparedBlockSize);
+    bypassDelay.prepare (latency, preparedBlockSize);
 
     bypassRamp.reset ((int) (0.02 * sampleRate));
     bypassRamp.setCurrentAndTargetValue (bypassRamp.getTargetValue());

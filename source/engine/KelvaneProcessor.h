@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineTelemetry.h"
+#include "SampleDelay.h"
 #include "TubeStage.h"
 #include "../mastering/DeHiss.h"
 #include "../mastering/GlueCompressor.h"
@@ -64,7 +65,6 @@ public:
     EngineTelemetry telemetry;
 
 private:
-    using PlainDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>;
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     struct RawParameters
@@ -98,7 +98,7 @@ private:
 
     TubeStage tube;
     std::unique_ptr<TubeStage::Oversampler> dryOversampler;
-    PlainDelay dryMixDelay, bypassDelay;
+    SampleDelay dryMixDelay, bypassDelay;
     Smoother bypassRamp;
 
     ModeEq modeEq;

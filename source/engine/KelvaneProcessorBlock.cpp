@@ -59,15 +59,7 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
     // Input delayed by the full latency, for bypass.
     bypassRamp.setTargetValue (bypassed ? 1.0f : 0.0f);
     for (int c = 0; c < C; ++c)
-    {
-        const float* in = buffer.getReadPointer (c);
-        float* raw = bypassDryBuffer.getWritePointer (c);
-        for (int i = 0; i < N; ++i)
-        {
-            bypassDelay.pushSample (c, in[i]);
-            raw[i] = bypassDelay.popSample (c);
-        }
-    }
+        bypassDelay.process (c, buffer.getReadPointer (c), bypassDryBuffer.getWritePointer (c), N);
 
     // Switches, relisten requests and the target mode.
     if (relistenRequested.exchange (false))
@@ -147,14 +139,7 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
         dryOversampler->processSamplesDown (dryBlock);
     }
     for (int c = 0; c < C; ++c)
-    {
-        float* dry = dryMixBuffer.getWritePointer (c);
-        for (int i = 0; i < N; ++i)
-        {
-            dryMixDelay.pushSample (c, dry[i]);
-            dry[i] = dryMixDelay.popSample (c);
-        }
-    }
+        dryMixDelay.process (c, dryMixBuffer.getReadPointer (c), dryMixBuffer.getWritePointer (c), N);
 
     if (kel)
     {

@@ -61,7 +61,7 @@ void TubeStage::updateTubeConstants (float drive, float bias) noexcept
     tubePreGain = 1.0f + 0.35f * drive;
     tubeBiasOffset = (0.4f + 0.06f * drive) * (0.5f * bias);
     tubeMakeup = (4.0f / (1.0f + 0.35f * drive)) * (1.0f + 0.025f * drive);
-    dcReference = std::tanh (tubeBiasOffset);
+    dcReference = FastTanh::tanh (tubeBiasOffset);
 }
 
 void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
@@ -71,14 +71,27 @@ void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
     warmthHighShelf.process (context);
 
     auto up = oversampler->processSamplesUp (block);
+    const auto n = up.getNumSamples();
     for (size_t c = 0; c < up.getNumChannels(); ++c)
-        shapeChannel (up.getChannelPointer (c), up.getNumSamples(), (int) c);
+        shapeChannel (up.getChannelPointer (c), n);
+
+    if (up.getNumChannels() == 2)
+        dcBlocker.processStereo (up.getChannelPointer (0), up.getChannelPointer (1), n);
+    else
+        dcBlocker.processMono (up.getChannelPointer (0), n);
 
     oversampler->processSamplesDown (block);
 }
 
-void TubeStage::shapeChannel (float* samples, size_t count, int channel) noexcept
+void TubeStage::shapeChannel (float* samples, size_t count) noexcept
 {
+    // Same arithmetic as transfer(), split into passes so the tanh runs vectorised.
+    const float pre = tubePreGain, offset = tubeBiasOffset, z = dcReference, makeup = tubeMakeup;
     for (size_t i = 0; i < count; ++i)
-        samples[i] = (float) dcBlocker.process (channel, (double) transfer (samples[i]));
+        samples[i] = samples[i] * pre * 0.25f + offset;
+
+    FastTanh::process (samples, (int) count);
+
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = (samples[i] - z) * makeup;
 }

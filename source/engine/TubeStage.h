@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DcBlocker.h"
+#include "FastTanh.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -34,7 +35,7 @@ public:
     // The static curve the oversampled shaper applies (before the DC blocker).
     float transfer (float x) const noexcept
     {
-        return (std::tanh (x * tubePreGain * 0.25f + tubeBiasOffset) - dcReference) * tubeMakeup;
+        return (FastTanh::tanh (x * tubePreGain * 0.25f + tubeBiasOffset) - dcReference) * tubeMakeup;
     }
 
     float getPreGain() const noexcept    { return tubePreGain; }
@@ -47,7 +48,7 @@ public:
 private:
     using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
-    void shapeChannel (float* samples, size_t count, int channel) noexcept;
+    void shapeChannel (float* samples, size_t count) noexcept;
 
     double sampleRate = 44100.0;
     Shelf warmthLowShelf, warmthHighShelf;

@@ -1,0 +1,109 @@
+// Speed of the block routine, reported as a real-time factor: seconds of audio processed
+// per second of CPU time. The oversampler round trip alone is the floor the chain stands on.
+#include "engine/KelvaneProcessor.h"
+#include "engine/ParameterIds.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace
+{
+    juce::AudioBuffer<float> programme (int channels, int samples)
+    {
+        juce::AudioBuffer<float> b (channels, samples);
+        std::mt19937 rng (1);
+        std::normal_distribution<float> dist (0.0f, 0.15f);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                b.setSample (c, i, dist (rng));
+        return b;
+    }
+
+    void reportRealtime (benchmark::State& state, double sampleRate, int blockSize)
+    {
+        state.counters["x_realtime"] = benchmark::Counter ((double) blockSize / sampleRate,
+                                                            benchmark::Counter::kIsIterationInvariantRate);
+    }
+
+    void setParameter (KelvaneProcessor& p, const char* id, float value)
+    {
+        auto* param = p.parameters.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
+
+    // Runs the processor over a looping programme, one block per iteration.
+    void runProcessor (benchmark::State& state, bool kel)
+    {
+        const double rate = (double) state.range (0);
+        const int block = (int) state.range (1);
+        KelvaneProcessor processor;
+        if (kel)
+        {
+            setParameter (processor, ParamId::kel, 1.0f);
+            setParameter (processor, ParamId::kelauto, 0.0f);
+            setParameter (processor, ParamId::dehiss, 60.0f);
+            setParameter (processor, ParamId::revive, 60.0f);
+        }
+        processor.setRateAndBufferSizeDetails (rate, block);
+        processor.prepareToPlay (rate, block);
+
+        const auto source = programme (2, block * 64);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        int position = 0;
+
+        for (auto _ : state)
+        {
+            buffer.copyFrom (0, 0, source, 0, position, block);
+            buffer.copyFrom (1, 0, source, 1, position, block);
+            processor.processBlock (buffer, midi);
+            position = (position + block) % source.getNumSamples();
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        reportRealtime (state, rate, block);
+    }
+
+    void BM_ProcessBlock (benchmark::State& state)        { runProcessor (state, false); }
+    void BM_ProcessBlockKelOn (benchmark::State& state)   { runProcessor (state, true); }
+
+    void BM_OversamplerRoundTrip (benchmark::State& state)
+    {
+        const double rate = (double) state.range (0);
+        const int block = (int) state.range (1);
+        auto oversampler = TubeStage::makeOversampler();
+        oversampler->initProcessing ((size_t) block);
+        auto buffer = programme (2, block);
+
+        for (auto _ : state)
+        {
+            juce::dsp::AudioBlock<float> b (buffer);
+            oversampler->processSamplesUp (b);
+            oversampler->processSamplesDown (b);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        reportRealtime (state, rate, block);
+    }
+
+    void rateAndBlockGrid (benchmark::internal::Benchmark* b)
+    {
+        for (int rate : { 44100, 48000, 96000 })
+            for (int block : { 64, 512, 2048 })
+                b->Args ({ rate, block });
+    }
+}
+
+BENCHMARK (BM_OversamplerRoundTrip)->Apply (rateAndBlockGrid);
+BENCHMARK (BM_ProcessBlock)->Apply (rateAndBlockGrid);
+BENCHMARK (BM_ProcessBlockKelOn)->Apply (rateAndBlockGrid);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "RealtimeProbe.h"
+#include "../support/ProcessorHarness.h"
+#include "../support/Signals.h"
+#include "engine/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+TEST (RealtimeProbe, SeesAllocationsLocksAndFileCalls)
+{
+    // The probe itself must be able to fail.
+    std::mutex m;
+    RealtimeProbe::startWatching();
+    auto* p = new std::vector<float> (1000);
+    { std::lock_guard<std::mutex> g (m); }
+    juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvane-probe.txt").replaceWithText ("x");
+    const auto counts = RealtimeProbe::stopWatching();
+    delete p;
+    EXPECT_GE (counts.allocations, 2);
+    EXPECT_GE (counts.locks, 1);
+    EXPECT_GE (counts.fileCalls, 1);
+}
+
+struct AudioThreadCase { const char* name; bool kel; bool kelauto; int mode; int channels; bool bypassed; };
+
+class AudioThread : public ::testing::TestWithParam<AudioThreadCase> {};
+
+TEST_P (AudioThread, SteadyBlocksNeitherAllocateNorLockNorTouchFiles)
+{
+    const auto& c = GetParam();
+    ProcessorHarness h (48000.0, 512, c.channels);
+    h.set (ParamId::kel, c.kel ? 1.0f : 0.0f);
+    h.set (ParamId::kelauto, c.kelauto ? 1.0f : 0.0f);
+    h.set (ParamId::mode, (float) c.mode);
+    h.set (ParamId::dehiss, 80.0f);
+    h.set (ParamId::revive, 80.0f);
+
+    auto programme = Signals::noise (c.channels, 48000 * 4, 0.6f, 11);
+    juce::AudioBuffer<float> first (programme.getArrayOfWritePointers(), c.channels, 0, 512);
+    h.run (first, 512, c.bypassed);   // the first block designs the filters
+
+    juce::AudioBuffer<float> rest (programme.getArrayOfWritePointers(), c.channels, 512, programme.getNumSamples() - 512);
+    juce::AudioBuffer<float> oversized (rest.getArrayOfWritePointers(), c.channels, 0, 2000);
+
+    RealtimeProbe::startWatching();
+    h.run (rest, 512, c.bypassed);
+    h.run (oversized, 2000, c.bypassed);
+    h.processor.relisten();
+    h.run (oversized, 500, c.bypassed);
+    const auto counts = RealtimeProbe::stopWatching();
+
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.locks, 0);
+    EXPECT_EQ (counts.fileCalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Chain, AudioThread, ::testing::Values (
+    AudioThreadCase { "Defaults", false, true, 0, 2, false },
+    AudioThreadCase { "KelManualVinyl", true, false, 3, 2, false },
+    AudioThreadCase { "KelAutoStreaming", true, true, 5, 2, false },
+    AudioThreadCase { "MonoClub", true, false, 4, 1, false },
+    AudioThreadCase { "Bypassed", true, false, 1, 2, true }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (AudioThreadParameterMoves, RampsAndRedesignsDoNotAllocate)
+{
+    ProcessorHarness h (48000.0, 256);
+    h.set (ParamId::kel, 1.0f);
+    h.set (ParamId::kelauto, 0.0f);
+    auto block = Signals::noise (2, 256, 0.5f, 12);
+    h.run (block);
+
+    for (int i = 0; i < 200; ++i)
+    {
+        // Parameter values arrive from the host as atomics; they are set outside the watch.
+        h.set (ParamId::warmth, (float) (i % 100));
+        h.set (ParamId::dehiss, (float) ((i * 7) % 100));
+        h.set (ParamId::input, (float) (i % 24 - 12));
+        h.set (ParamId::mode, (float) (i % 6));
+        h.set (ParamId::limiter, (float) (i % 2));
+
+        RealtimeProbe::startWatching();
+        h.run (block);
+        const auto counts = RealtimeProbe::stopWatching();
+        ASSERT_EQ (counts.allocations, 0) << "block " << i;
+        ASSERT_EQ (counts.locks, 0) << "block " << i;
+        ASSERT_EQ (counts.fileCalls, 0) << "block " << i;
+    }
+}
