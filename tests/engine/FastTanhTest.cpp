@@ -22,30 +22,31 @@ namespace
 // covers tiny, mid and saturating arguments of both signs (an exhaustive run agrees).
 TEST (FastTanh, WithinTwoUlpOfStdTanh)
 {
+    // Walk the bit patterns of 0 … 12 with a prime stride, both signs.
+    std::int32_t twelve;
+    const float limit = 12.0f;
+    std::memcpy (&twelve, &limit, sizeof twelve);
+
     std::vector<float> xs, ys;
-    xs.reserve (1 << 20);
+    for (std::int32_t bits = 0; bits <= twelve; bits += 61)
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+        xs.push_back (x);
+        xs.push_back (-x);
+    }
+    ys = xs;
+    FastTanh::process (ys.data(), (int) ys.size());
+
     int worst = 0;
     float worstAt = 0.0f;
-
-    for (float x = -12.0f; x <= 12.0f;)
+    for (size_t i = 0; i < xs.size(); ++i)
     {
-        xs.clear();
-        for (int i = 0; i < (1 << 20) && x <= 12.0f; ++i)
+        const int d = ulpDistance (ys[i], std::tanh (xs[i]));
+        if (d > worst)
         {
-            xs.push_back (x);
-            for (int step = 0; step < 61; ++step)
-                x = std::nextafter (x, 100.0f);
-        }
-        ys = xs;
-        FastTanh::process (ys.data(), (int) ys.size());
-        for (size_t i = 0; i < xs.size(); ++i)
-        {
-            const int d = ulpDistance (ys[i], std::tanh (xs[i]));
-            if (d > worst)
-            {
-                worst = d;
-                worstAt = xs[i];
-            }
+            worst = d;
+            worstAt = xs[i];
         }
     }
     EXPECT_LE (worst, 2) << "at " << worstAt;

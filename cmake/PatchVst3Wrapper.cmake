@@ -1,0 +1,43 @@
+# JUCE 7.0.5's VST3 wrapper copies each block into scratch channels sized for the
+# maxSamplesPerBlock the host announced; a host that then sends a longer block makes it write
+# past them. The wrapper is compiled from a build-tree copy of the module that grows those
+# channels first (once, on the longest block seen). The processor itself slices long blocks.
+
+get_target_property(vst3_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+list(FILTER vst3_sources INCLUDE REGEX "/juce_audio_plugin_client_VST3\\.cpp$")
+list(GET vst3_sources 0 vst3_unit)
+get_filename_component(client_module_dir "${vst3_unit}" DIRECTORY)
+
+set(patched_root "${CMAKE_BINARY_DIR}/juce_patched")
+file(COPY "${client_module_dir}" DESTINATION "${patched_root}")
+set(wrapper "${patched_root}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+
+file(READ "${wrapper}" wrapper_text)
+set(anchor [=[    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        if (pluginInstance == nullptr)
+            return kResultFalse;
+]=])
+set(replacement [=[    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        if (pluginInstance == nullptr)
+            return kResultFalse;
+
+        // A host broke its own maxSamplesPerBlock: grow the scratch channels before use.
+        if (data.numSamples > (Steinberg::int32) processSetup.maxSamplesPerBlock)
+        {
+            processSetup.maxSamplesPerBlock = data.numSamples;
+            bufferMapper.prepare ((int) data.numSamples);
+        }
+]=])
+string(FIND "${wrapper_text}" "${anchor}" anchor_at)
+if(anchor_at EQUAL -1)
+    message(FATAL_ERROR "VST3 wrapper patch: anchor not found in ${wrapper}")
+endif()
+string(REPLACE "${anchor}" "${replacement}" wrapper_text "${wrapper_text}")
+file(WRITE "${wrapper}" "${wrapper_text}")
+
+get_target_property(all_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+list(TRANSFORM all_sources REPLACE "^.*/juce_audio_plugin_client_VST3\\.cpp$"
+     "${patched_root}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
+set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${all_sources}")

@@ -1,0 +1,119 @@
+#include "HostFixture.h"
+#include "../support/Signals.h"
+
+#include <thread>
+
+namespace
+{
+    void processInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int block)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += block)
+        {
+            const int n = juce::jmin (block, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n);
+            plugin.processBlock (view, midi);
+        }
+    }
+
+    bool allFiniteAndBelow (const juce::AudioBuffer<float>& audio, float limit)
+    {
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                if (! std::isfinite (audio.getSample (c, i)) || std::abs (audio.getSample (c, i)) > limit)
+                    return false;
+        return true;
+    }
+}
+
+TEST_F (HostedKelvane, HostBypassOutputsTheInputDelayedByTheLatency)
+{
+    Vst3Host::prepare (plugin(), 48000.0, 512);
+    const int latency = plugin().getLatencySamples();
+
+    auto before = Signals::noise (2, 48000, 0.5f, 21);
+    processInBlocks (plugin(), before, 512);
+
+    plugin().getBypassParameter()->setValueNotifyingHost (1.0f);
+    const auto input = Signals::noise (2, 48000, 0.5f, 22);
+    auto out = input;
+    processInBlocks (plugin(), out, 512);
+
+    const int settle = 960 + 512;
+    EXPECT_EQ (Signals::maxAbsDifference (out, input, settle + latency, settle, 48000 - settle - latency), 0.0f);
+}
+
+TEST_F (HostedKelvane, ProcessesAtEveryRateAndBlockSizeWhileParametersAreFuzzed)
+{
+    std::mt19937 rng (5);
+    const auto& params = plugin().getParameters();
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (int prepared : { 64, 512, 1024 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, blocks of " << prepared);
+            plugin().releaseResources();
+            Vst3Host::prepare (plugin(), rate, prepared);
+
+            std::atomic<bool> running { true };
+            std::thread automation ([&] {
+                std::mt19937 threadRng (7);
+                while (running.load())
+                {
+                    auto* p = params[(int) (threadRng() % (unsigned) (params.size() - 1))];
+                    p->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (threadRng));
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                }
+            });
+
+            auto audio = Signals::noise (2, (int) rate, 1.0f, (unsigned) prepared);
+            juce::MidiBuffer midi;
+            for (int start = 0; start < audio.getNumSamples();)
+            {
+                const int n = juce::jmin (1 + (int) (rng() % (unsigned) prepared), audio.getNumSamples() - start);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, n);
+                plugin().processBlock (view, midi);
+                start += n;
+            }
+
+            running = false;
+            automation.join();
+            // A full-scale input at +12 dB in and +12 dB out can reach 16 on the unlimited dry
+            // path, plus the oversampling filters' overshoot.
+            EXPECT_TRUE (allFiniteAndBelow (audio, 24.0f)) << "peak " << audio.getMagnitude (0, audio.getNumSamples());
+        }
+    }
+}
+
+TEST_F (HostedKelvane, ABlockLargerThanPreparedSoundsLikePreparedBlocks)
+{
+    const auto input = Signals::noise (2, 8192, 0.8f, 31);
+
+    Vst3Host::prepare (plugin(), 44100.0, 256);
+    auto oversized = input;
+    processInBlocks (plugin(), oversized, 2048);
+
+    auto second = Vst3Host::load (bundle(), 44100.0, 256);
+    ASSERT_NE (second.instance, nullptr) << second.error;
+    Vst3Host::prepare (*second.instance, 44100.0, 256);
+    auto reference = input;
+    processInBlocks (*second.instance, reference, 256);
+
+    EXPECT_LT (Signals::maxAbsDifference (oversized, reference), 1e-6f);
+    EXPECT_TRUE (allFiniteAndBelow (oversized, 2.0f));
+}
+
+TEST_F (HostedKelvane, MonoLayoutProcesses)
+{
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (plugin().setBusesLayout (mono));
+    Vst3Host::prepare (plugin(), 48000.0, 512);
+
+    auto audio = Signals::sine (1, 48000, 440.0, 48000.0, 0.5f);
+    processInBlocks (plugin(), audio, 512);
+    EXPECT_TRUE (allFiniteAndBelow (audio, 1.0f));
+    EXPECT_GT (audio.getMagnitude (0, 24000, 24000), 0.3f);
+}
