@@ -87,6 +87,7 @@ void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
 void KelvaneProcessor::setTargetMode (int index) noexcept
 {
     appliedModeIndex = index;
+    ++targetModeSetups;
     const auto& mode = targetModeTable[(size_t) index];
     modeEq.setMode (mode);
     limiter.setCeiling (Db::toGain (mode.peakTargetDb - 0.5f));

@@ -59,6 +59,11 @@ public:
     // the audio thread at the start of its next block, before any measurement.
     void relisten() noexcept { relistenRequested.store (true); }
 
+    // How often the target mode's filters and ceiling were set up (once per mode change and
+    // after every prepare); read by tests and diagnostics.
+    int getTargetModeSetupCount() const noexcept { return targetModeSetups; }
+    float getLimiterCeiling() const noexcept { return limiter.getCeiling(); }
+
     const TargetMode& currentTargetMode() const noexcept { return targetModeTable[(size_t) juce::jmax (0, appliedModeIndex)]; }
 
     juce::AudioProcessorValueTreeState parameters;
@@ -93,6 +98,7 @@ private:
     double sampleRate = 44100.0;
     int preparedBlockSize = 0;
     int appliedModeIndex = -1;
+    int targetModeSetups = 0;
     bool lastKel = false;
     std::atomic<bool> relistenRequested { false };
 

@@ -152,10 +152,8 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
     tube.process (block);
     modeEq.process (block);
 
-    if (autoActive)
-        glue.setThresholdAndRatio (telemetry.sectionLevelDb.load() + 2.0f, 1.0f + (mode.glueRatio - 1.0f) * (1.0f - r));
-    else
-        glue.setThresholdAndRatio (mode.glueThresholdDb, mode.glueRatio);
+    glue.setSettings (GlueCompressor::settingsFor (mode.glueThresholdDb, mode.glueRatio, autoActive,
+                                                   telemetry.sectionLevelDb.load(), r));
     telemetry.glueGainReductionDb.store (glue.process (first, last, N));
 
     if (mode.monoBass && C == 2)

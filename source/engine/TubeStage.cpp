@@ -1,5 +1,6 @@
 #include "TubeStage.h"
 #include "Decibels.h"
+#include "FrequencyLimit.h"
 
 namespace
 {
@@ -52,8 +53,8 @@ bool TubeStage::updateWarmthIfMoved (float warmth) noexcept
 void TubeStage::updateWarmth (float warmth) noexcept
 {
     lastWarmth = warmth;
-    *warmthLowShelf.state = ShelfDesign::makeLowShelf (sampleRate, 140.0f, 0.6f, Db::toGain (3.0f * warmth));
-    *warmthHighShelf.state = ShelfDesign::makeHighShelf (sampleRate, 9000.0f, 0.6f, Db::toGain (-warmth));
+    *warmthLowShelf.state = ShelfDesign::makeLowShelf (sampleRate, limitToBand (140.0f, sampleRate), 0.6f, Db::toGain (3.0f * warmth));
+    *warmthHighShelf.state = ShelfDesign::makeHighShelf (sampleRate, limitToBand (9000.0f, sampleRate), 0.6f, Db::toGain (-warmth));
 }
 
 void TubeStage::updateTubeConstants (float drive, float bias) noexcept

@@ -14,5 +14,8 @@ public:
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
 private:
+    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
     double sampleRate = 44100.0;
+    Filter highPass, lowShelf, peak, highShelf;
 };

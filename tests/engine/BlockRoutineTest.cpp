@@ -209,3 +209,25 @@ TEST (BlockRoutine, KelSwitchStartsListeningAndStopsToIdle)
     h.run (block);
     EXPECT_EQ (h.processor.telemetry.listenState.load(), (int) ListenState::Listening);
 }
+
+TEST (BlockRoutine, StaysStableAtLowSampleRates)
+{
+    // Corners such as the 10 kHz shelf lie above Nyquist here; the chain must stay finite.
+    for (double rate : { 2000.0, 8000.0, 11025.0, 22050.0 })
+    {
+        for (int mode = 0; mode < 6; ++mode)
+        {
+            ProcessorHarness h (rate, 256);
+            h.set (ParamId::mode, (float) mode);
+            h.set (ParamId::kel, 1.0f);
+            h.set (ParamId::kelauto, 0.0f);
+            auto audio = Signals::noise (2, (int) rate * 2, 0.9f, 80);
+            h.run (audio);
+            const float ceiling = juce::Decibels::decibelsToGain (targetModeTable[(size_t) mode].peakTargetDb - 0.5f);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (audio.getSample (c, i)) && std::abs (audio.getSample (c, i)) <= ceiling)
+                        << rate << " Hz, mode " << mode << ", sample " << i;
+        }
+    }
+}

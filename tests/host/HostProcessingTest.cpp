@@ -1,5 +1,6 @@
 #include "HostFixture.h"
 #include "../support/Signals.h"
+#include "mastering/TargetMode.h"
 
 #include <thread>
 
@@ -116,4 +117,29 @@ TEST_F (HostedKelvane, MonoLayoutProcesses)
     processInBlocks (plugin(), audio, 512);
     EXPECT_TRUE (allFiniteAndBelow (audio, 1.0f));
     EXPECT_GT (audio.getMagnitude (0, 24000, 24000), 0.3f);
+}
+
+TEST_F (HostedKelvane, EveryTargetHoldsItsCeilingAndReachesIt)
+{
+    auto* mode = parameterNamed ("Mode");
+    for (int index = 0; index < 6; ++index)
+    {
+        const auto& target = targetModeTable[(size_t) index];
+        SCOPED_TRACE (target.name);
+        plugin().releaseResources();
+        mode->setValueNotifyingHost ((float) index / 5.0f);
+        Vst3Host::prepare (plugin(), 48000.0, 512);
+
+        // A hot, dense programme: loud noise under a low sine.
+        auto audio = Signals::noise (2, 96000, 0.7f, 70 + (unsigned) index);
+        const auto bass = Signals::sine (2, 96000, 60.0, 48000.0, 0.5f);
+        for (int c = 0; c < 2; ++c)
+            audio.addFrom (c, 0, bass, c, 0, 96000);
+        processInBlocks (plugin(), audio, 512);
+
+        const float ceiling = juce::Decibels::decibelsToGain (target.peakTargetDb - 0.5f);
+        const float peak = audio.getMagnitude (0, audio.getNumSamples());
+        EXPECT_LE (peak, ceiling);
+        EXPECT_GT (peak, ceiling * juce::Decibels::decibelsToGain (-0.1f));
+    }
 }
