@@ -64,6 +64,11 @@ public:
     int getTargetModeSetupCount() const noexcept { return targetModeSetups; }
     float getLimiterCeiling() const noexcept { return limiter.getCeiling(); }
 
+    // The block-rate control values the last block ran with. Written by the audio thread and
+    // only meaningful on it (or after processing has stopped): for tests and offline tools.
+    struct BlockControls { float drive, warmth, bias, dehiss, revive, trimDb; bool autoActive; };
+    const BlockControls& getLastBlockControls() const noexcept { return lastBlockControls; }
+
     const TargetMode& currentTargetMode() const noexcept { return targetModeTable[(size_t) juce::jmax (0, appliedModeIndex)]; }
 
     juce::AudioProcessorValueTreeState parameters;
@@ -99,6 +104,7 @@ private:
     int preparedBlockSize = 0;
     int appliedModeIndex = -1;
     int targetModeSetups = 0;
+    BlockControls lastBlockControls {};
     bool lastKel = false;
     std::atomic<bool> relistenRequested { false };
 

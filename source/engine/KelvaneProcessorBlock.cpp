@@ -109,6 +109,8 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
     const float r = reviveSmoother.skip (N);
     const float t = trimSmoother.skip (N);
 
+    lastBlockControls = { d, w, b, h, r, t, autoActive };
+
     tube.updateWarmthIfMoved (w);
     deHiss.updateShelfIfMoved (h);
     tube.updateTubeConstants (d, b);

@@ -1,11 +1,75 @@
 #include "DeHiss.h"
+#include "../engine/Decibels.h"
+#include "../engine/FrequencyLimit.h"
 
-void DeHiss::prepare (double, int) { lastAmount = -1.0f; }
+void DeHiss::prepare (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    const auto block = juce::jmax (1, maximumBlockSize);
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) block, 2 };
+
+    const auto split = limitToBand (6500.0f, sampleRate);
+    lowBand.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+    highBand.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
+    for (auto* band : { &lowBand, &highBand })
+    {
+        band->setCutoffFrequency (split);
+        band->prepare (spec);
+        band->reset();
+    }
+
+    // Designed once before prepare so audio-thread redesigns only overwrite coefficients.
+    designShelf (0.0f);
+    shelf.prepare (spec);
+    shelf.reset();
+    lastAmount = -1.0f;
+
+    topBand.setSize (2, block, false, false, true);
+    envelope = { 0.0f, 0.0f };
+    attack = (float) std::exp (-1.0 / (0.005 * sampleRate));
+    release = (float) std::exp (-1.0 / (0.2 * sampleRate));
+}
+
+void DeHiss::designShelf (float amount) noexcept
+{
+    *shelf.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
+        sampleRate, limitToBand (10000.0f, sampleRate), 0.7f, Db::toGain (-amount));
+}
 
 void DeHiss::updateShelfIfMoved (float amount) noexcept
 {
-    if (std::abs (amount - lastAmount) > 0.002f)
-        lastAmount = amount;
+    if (std::abs (amount - lastAmount) <= 0.002f)
+        return;
+    lastAmount = amount;
+    designShelf (amount);
 }
 
-void DeHiss::process (juce::AudioBuffer<float>&, int, int, const Settings&) noexcept {}
+void DeHiss::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const Settings& s) noexcept
+{
+    const float floorGain = Db::toGain (-9.0f * s.amount);
+    const float manualThreshold = Db::toGain (12.0f * s.amount - 66.0f);
+    const bool measured = s.automatic && s.noiseFloor < 0.999f;
+    const float threshold = s.automatic ? 2.0f * s.noiseFloor : manualThreshold;
+    const bool expand = ! s.automatic || measured;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* x = buffer.getWritePointer (c);
+        float* top = topBand.getWritePointer (c);
+        auto& env = envelope[(size_t) c];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            top[i] = highBand.processSample (c, x[i]);
+            x[i] = lowBand.processSample (c, x[i]);
+
+            const float a = std::abs (top[i]);
+            env = a > env ? (1.0f - attack) * a + attack * env : (1.0f - release) * a + release * env;
+            const float g = expand && env < threshold ? std::max (floorGain, env / threshold) : 1.0f;
+            x[i] += g * top[i];
+        }
+    }
+
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
+    shelf.process (juce::dsp::ProcessContextReplacing<float> (block));
+}

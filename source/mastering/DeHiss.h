@@ -1,9 +1,12 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
 
-// Hiss reduction: a 6.5 kHz Linkwitz-Riley split with a downward expander on the top band,
-// then a gentle 10 kHz shelf cut of up to 1 dB.
+#include <juce_dsp/juce_dsp.h>
+
+// Hiss reduction: a 6.5 kHz Linkwitz-Riley split with a downward expander (1:2 below its
+// threshold, never deeper than the floor gain) on the top band, then a gentle 10 kHz shelf
+// cut of up to 1 dB. With the expander at unity the bands sum to an all-pass.
 class DeHiss
 {
 public:
@@ -12,9 +15,27 @@ public:
     // Redesigns the shelf when the amount (0…1) moved by more than 0.002.
     void updateShelfIfMoved (float amount) noexcept;
 
-    struct Settings { float amount; bool automatic; float noiseFloor; };
+    struct Settings
+    {
+        float amount;       // 0…1
+        bool automatic;     // the analysis' values are applied
+        float noiseFloor;   // measured hiss level, linear; 1 while not measured
+    };
+
+    // Channels 0 … numChannels-1 (at most two) of the first numSamples, in place.
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const Settings& settings) noexcept;
 
 private:
+    using Crossover = juce::dsp::LinkwitzRileyFilter<float>;
+    using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
+    void designShelf (float amount) noexcept;
+
+    double sampleRate = 44100.0;
     float lastAmount = -1.0f;
+    Crossover lowBand, highBand;
+    Shelf shelf;
+    juce::AudioBuffer<float> topBand;
+    std::array<float, 2> envelope {};
+    float attack = 0.0f, release = 0.0f;
 };

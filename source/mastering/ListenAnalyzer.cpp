@@ -1,15 +1,139 @@
 #include "ListenAnalyzer.h"
 #include "LoudnessHistogram.h"
+#include "TargetMode.h"
+#include "../engine/Decibels.h"
+#include "../engine/FrequencyLimit.h"
 
-void ListenAnalyzer::prepare (double) {}
+#include <algorithm>
+
+namespace
+{
+    float toDbFloored (double linear) noexcept
+    {
+        return linear > 0.0 ? (float) std::max (-100.0, 20.0 * std::log10 (linear)) : -100.0f;
+    }
+
+    float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
+}
+
+void ListenAnalyzer::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    hissFilter.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, limitToBand (7000.0f, sampleRate));
+    hissFilter.reset();
+    hissEnvelope = levelEnvelope = 0.0f;
+    envelopeRelease = (float) std::exp (-1.0 / (0.05 * sampleRate));
+    floorRise = (float) std::pow (10.0, 0.5 / sampleRate);
+    samplesSincePrepare = 0;
+    clearWindow();
+
+    if (telemetry.listenState.load() != (int) ListenState::Remastered)
+        noiseFloor = 1.0f;
+}
+
+void ListenAnalyzer::clearWindow() noexcept
+{
+    windowSamples = windowPeak = windowEnergy = 0.0;
+}
 
 void ListenAnalyzer::relisten (LoudnessHistogram& loudness) noexcept
 {
+    clearWindow();
+    loudestLevel = -200.0f;
     noiseFloor = 1.0f;
+    crestCount = 0;
+    quietSum = quietMax = 0.0;
+    quietCount = 0;
     loudness.clear();
     telemetry.listenState.store ((int) ListenState::Listening);
 }
 
-void ListenAnalyzer::measure (const float*, const float*, int) noexcept {}
+void ListenAnalyzer::measure (const float* first, const float* last, int numSamples) noexcept
+{
+    const float quietCeiling = Db::toGain (loudestLevel - 18.0f);
+    const bool haveLoudest = loudestLevel > -100.0f;
+    const int settleSamples = (int) (0.25 * sampleRate);
 
-void ListenAnalyzer::finishBlock (int, LoudnessHistogram&, const TargetMode&) noexcept {}
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float f = first[i], l = last[i];
+        windowPeak = std::max ({ windowPeak, (double) std::abs (f), (double) std::abs (l) });
+        windowEnergy += 0.5 * ((double) f * f + (double) l * l);
+
+        const float mid = 0.5f * (f + l);
+        const float a = std::abs (hissFilter.processSample (mid));
+        hissEnvelope = a > hissEnvelope ? hissEnvelope + 0.2f * (a - hissEnvelope)
+                                        : (1.0f - envelopeRelease) * a + envelopeRelease * hissEnvelope;
+        const float b = std::abs (mid);
+        levelEnvelope = b > levelEnvelope ? levelEnvelope + 0.2f * (b - levelEnvelope)
+                                          : (1.0f - envelopeRelease) * b + envelopeRelease * levelEnvelope;
+
+        if (samplesSincePrepare < INT_MAX)
+            ++samplesSincePrepare;
+
+        const bool quiet = haveLoudest && samplesSincePrepare > settleSamples && levelEnvelope > 1.8e-4f
+                           && hissEnvelope > 1e-5f && levelEnvelope < quietCeiling;
+        if (quiet)
+        {
+            noiseFloor = noiseFloor >= 0.999f ? hissEnvelope
+                                              : std::max (1e-6f, std::min (hissEnvelope, noiseFloor * floorRise));
+            quietSum += hissEnvelope;
+            quietMax = std::max (quietMax, (double) hissEnvelope);
+            if (quietCount < INT_MAX)
+                ++quietCount;
+        }
+    }
+}
+
+void ListenAnalyzer::finishBlock (int numSamples, LoudnessHistogram& loudness, const TargetMode& mode) noexcept
+{
+    windowSamples += numSamples;
+    if (windowSamples < 3.0 * sampleRate)
+        return;
+
+    decide (loudness, mode);
+    clearWindow();
+    loudness.clearWindowOutputPeak();
+}
+
+void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode) noexcept
+{
+    const double rms = std::sqrt (windowEnergy / windowSamples);
+    const float level = toDbFloored (rms);
+    const bool remastered = telemetry.listenState.load() == (int) ListenState::Remastered;
+
+    if (! (level > -45.0f && (! remastered || level > loudestLevel - 1.5f)))
+        return;
+
+    loudestLevel = std::max (loudestLevel, level);
+
+    crestRing[(size_t) (crestCount % 9)] = toDbFloored (windowPeak / std::max (1e-9, rms));
+    ++crestCount;
+    const int n = std::min (crestCount, 9);
+    std::array<float, 9> sorted = crestRing;
+    std::sort (sorted.begin(), sorted.begin() + n);
+    const float crestDb = sorted[(size_t) (n / 2)];
+
+    const float hissDb = noiseFloor < 0.999f ? toDbFloored (noiseFloor / Db::toGain (loudestLevel)) : -100.0f;
+    const float squash = clamp01 ((12.5f - crestDb) / 5.0f);
+    const float flutter = quietCount >= 1 ? toDbFloored (quietMax / std::max (1e-9, quietSum / quietCount)) : 12.0f;
+    const float steadiness = clamp01 ((7.0f - flutter) * 0.25f);
+    const float hissAmount = clamp01 ((hissDb + 62.0f) / 24.0f);
+
+    telemetry.crestDb.store (crestDb);
+    telemetry.hissDb.store (hissDb);
+    telemetry.sectionLevelDb.store (level);
+    telemetry.autoRevive.store (100.0f * squash);
+    telemetry.autoDehiss.store (100.0f * hissAmount * (0.3f + 0.7f * steadiness));
+    telemetry.autoDrive.store (3.5f - 2.0f * squash);
+    telemetry.autoWarmth.store (40.0f + 10.0f * squash);
+
+    const float peakDb = toDbFloored (std::max (1e-6, loudness.getWindowOutputPeak()));
+    const float candidate = std::clamp (std::min (mode.peakTargetDb - peakDb + 4.0f,
+                                                  mode.loudnessTargetLufs - loudness.integratedLoudness() - squash),
+                                        -8.0f, 12.0f);
+    if (std::abs (candidate - telemetry.autoTrimDb.load()) > 0.4f || ! remastered)
+        telemetry.autoTrimDb.store (candidate);
+
+    telemetry.listenState.store ((int) ListenState::Remastered);
+}

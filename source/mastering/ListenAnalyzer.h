@@ -2,12 +2,19 @@
 
 #include "../engine/EngineTelemetry.h"
 
+#include <array>
+#include <climits>
+
+#include <juce_dsp/juce_dsp.h>
+
 class LoudnessHistogram;
 struct TargetMode;
 
-// The automatic listening: measures the input per sample, decides every three seconds whether
-// the window belongs to the loudest section so far and, if so, publishes crest factor, hiss
-// and the automatic settings in the telemetry. Runs on the audio thread only.
+// The automatic listening. Per sample it follows the input's peak, energy, level and hiss
+// (the 7 kHz high-passed mid) and tracks the noise floor of quiet passages; every three
+// seconds it decides whether the window belongs to the loudest section so far and, if so,
+// publishes crest factor, hiss and the automatic settings, then the state Remastered.
+// Audio thread only; requests from other threads go through the processor.
 class ListenAnalyzer
 {
 public:
@@ -19,8 +26,27 @@ public:
     void finishBlock (int numSamples, LoudnessHistogram& loudness, const TargetMode& mode) noexcept;
 
     float getNoiseFloor() const noexcept { return noiseFloor; }
+    float getLoudestLevel() const noexcept { return loudestLevel; }
+    int getSamplesSincePrepare() const noexcept { return samplesSincePrepare; }
+
+    // For tests of long sessions: pretend this many samples went by since prepare.
+    void setSamplesSincePrepare (int samples) noexcept { samplesSincePrepare = samples; }
 
 private:
+    void decide (LoudnessHistogram& loudness, const TargetMode& mode) noexcept;
+    void clearWindow() noexcept;
+
     EngineTelemetry& telemetry;
-    float noiseFloor = 1.0f;
+    double sampleRate = 44100.0;
+
+    double windowSamples = 0.0, windowPeak = 0.0, windowEnergy = 0.0;
+    juce::dsp::IIR::Filter<float> hissFilter;
+    float hissEnvelope = 0.0f, levelEnvelope = 0.0f, envelopeRelease = 0.0f;
+    int samplesSincePrepare = 0;   // saturates instead of wrapping after ~13 h at 44.1 kHz
+    float loudestLevel = -200.0f;
+    float noiseFloor = 1.0f, floorRise = 1.0f;
+    double quietSum = 0.0, quietMax = 0.0;
+    int quietCount = 0;
+    std::array<float, 9> crestRing {};
+    int crestCount = 0;
 };

@@ -1,5 +1,49 @@
 #include "Revive.h"
+#include "../engine/FrequencyLimit.h"
 
-void Revive::prepare (double) {}
+#include <algorithm>
 
-void Revive::process (float*, float*, int, float) noexcept {}
+namespace
+{
+    float onePole (double seconds, double sampleRate) { return (float) std::exp (-1.0 / (seconds * sampleRate)); }
+
+    float follow (float envelope, float input, float attack, float release) noexcept
+    {
+        const float c = input > envelope ? attack : release;
+        return (1.0f - c) * input + c * envelope;
+    }
+}
+
+void Revive::prepare (double sampleRate)
+{
+    detector.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, limitToBand (150.0f, sampleRate));
+    detector.reset();
+    fast = slow = 0.0f;
+    gain = 1.0f;
+    fastAttack = onePole (0.001, sampleRate);
+    fastRelease = onePole (0.040, sampleRate);
+    slowAttack = onePole (0.020, sampleRate);
+    slowRelease = onePole (0.200, sampleRate);
+    gainSmoothing = onePole (0.0005, sampleRate);
+}
+
+void Revive::process (float* first, float* last, int numSamples, float amount) noexcept
+{
+    const bool stereo = first != last;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float a = std::abs (detector.processSample (0.5f * (first[i] + last[i])));
+        fast = follow (fast, a, fastAttack, fastRelease);
+        slow = follow (slow, a, slowAttack, slowRelease);
+
+        float g = fast > slow ? 1.0f + std::min (1.2f, (fast - slow) / (slow + 1e-4f)) * amount
+                              : 1.0f - (1.0f - fast / (slow + 1e-6f)) * 0.3f * amount;
+        g = std::clamp (g, 0.5f, 2.2f);
+        gain = (1.0f - gainSmoothing) * g + gainSmoothing * gain;
+
+        first[i] *= gain;
+        if (stereo)
+            last[i] *= gain;
+    }
+}

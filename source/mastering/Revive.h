@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_dsp/juce_dsp.h>
+
 // Transient shaper: lifts attacks (up to 1 + 1.2 × amount) and lowers the sustain after them
 // (down to 1 - 0.3 × amount), from fast and slow envelopes of the 150 Hz high-passed mid.
 class Revive
@@ -9,4 +11,11 @@ public:
 
     // In place; pass the same pointer twice for mono (it is multiplied once).
     void process (float* first, float* last, int numSamples, float amount) noexcept;
+
+    float getGain() const noexcept { return gain; }
+
+private:
+    juce::dsp::IIR::Filter<float> detector;
+    float fast = 0.0f, slow = 0.0f, gain = 1.0f;
+    float fastAttack = 0.0f, fastRelease = 0.0f, slowAttack = 0.0f, slowRelease = 0.0f, gainSmoothing = 0.0f;
 };

@@ -1,6 +1,8 @@
 #include "HostFixture.h"
 #include "../support/Signals.h"
 #include "mastering/TargetMode.h"
+#include "../support/Ebur128Reference.h"
+#include "../support/Songs.h"
 
 #include <thread>
 
@@ -142,4 +144,31 @@ TEST_F (HostedKelvane, EveryTargetHoldsItsCeilingAndReachesIt)
         EXPECT_LE (peak, ceiling);
         EXPECT_GT (peak, ceiling * juce::Decibels::decibelsToGain (-0.1f));
     }
+}
+
+TEST_F (HostedKelvane, AutoListenBringsAQuietSongTowardTheStreamingTarget)
+{
+    const double rate = 48000.0;
+    const auto song = Songs::make ({ { 6.0, -26.0f }, { 22.0, -22.0f } }, rate);
+    const int tail = (int) (8.0 * rate);
+
+    auto masteredLoudness = [&] (bool kel) {
+        auto hosted = Vst3Host::load (bundle(), rate, 512);
+        EXPECT_NE (hosted.instance, nullptr) << hosted.error;
+        for (auto* p : hosted.instance->getParameters())
+        {
+            if (p->getName (64) == "Mode")            p->setValueNotifyingHost (1.0f);   // Streaming
+            if (p->getName (64) == "Kel AI Remaster") p->setValueNotifyingHost (kel ? 1.0f : 0.0f);
+        }
+        Vst3Host::prepare (*hosted.instance, rate, 512);
+        auto audio = song;
+        processInBlocks (*hosted.instance, audio, 512);
+        hosted.instance->releaseResources();
+        return Ebur128Reference::integratedLufs (audio, rate, audio.getNumSamples() - tail);
+    };
+
+    const double off = masteredLoudness (false);
+    const double on = masteredLoudness (true);
+    EXPECT_LT (off, -17.0);
+    EXPECT_LT (std::abs (on + 14.0), 0.6 * std::abs (off + 14.0)) << "off " << off << " LUFS, on " << on << " LUFS";
 }
