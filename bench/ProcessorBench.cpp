@@ -85,6 +85,25 @@ namespace
         reportRealtime (state, rate, block);
     }
 
+    // JUCE's own oversampler of the same configuration, for comparison with ours.
+    void BM_JuceOversamplerRoundTrip (benchmark::State& state)
+    {
+        const double rate = (double) state.range (0);
+        const int block = (int) state.range (1);
+        juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+        oversampler.initProcessing ((size_t) block);
+        auto buffer = programme (2, block);
+
+        for (auto _ : state)
+        {
+            juce::dsp::AudioBlock<float> b (buffer);
+            oversampler.processSamplesUp (b);
+            oversampler.processSamplesDown (b);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        reportRealtime (state, rate, block);
+    }
+
     void rateAndBlockGrid (benchmark::internal::Benchmark* b)
     {
         for (int rate : { 44100, 48000, 96000 })
@@ -93,6 +112,7 @@ namespace
     }
 }
 
+BENCHMARK (BM_JuceOversamplerRoundTrip)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_OversamplerRoundTrip)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_ProcessBlock)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_ProcessBlockKelOn)->Apply (rateAndBlockGrid);

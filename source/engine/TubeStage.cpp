@@ -15,7 +15,7 @@ TubeStage::TubeStage() : oversampler (makeOversampler()) {}
 std::unique_ptr<TubeStage::Oversampler> TubeStage::makeOversampler()
 {
     // Two 2x half-band polyphase IIR stages (4x), maximum quality, integer latency.
-    return std::make_unique<Oversampler> (2, 2, Oversampler::filterHalfBandPolyphaseIIR, true, true);
+    return std::make_unique<Oversampler>();
 }
 
 void TubeStage::prepare (double newSampleRate, int maximumBlockSize)

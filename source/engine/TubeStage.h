@@ -2,6 +2,7 @@
 
 #include "DcBlocker.h"
 #include "FastTanh.h"
+#include "PolyphaseOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -11,7 +12,7 @@
 class TubeStage
 {
 public:
-    using Oversampler = juce::dsp::Oversampling<float>;
+    using Oversampler = PolyphaseOversampler;
 
     TubeStage();
 

@@ -6,10 +6,11 @@
 
 namespace
 {
-    // Runs the dry path's filters alone: the same oversampler configuration up and straight down.
+    // The dry path's filters alone: JUCE's oversampler of the same configuration, up and
+    // straight down.
     juce::AudioBuffer<float> oversamplerRoundTrip (const juce::AudioBuffer<float>& input, int block)
     {
-        auto os = TubeStage::makeOversampler();
+        auto os = std::make_unique<juce::dsp::Oversampling<float>> (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
         os->initProcessing ((size_t) block);
         juce::AudioBuffer<float> out (input);
         for (int start = 0; start < out.getNumSamples(); start += block)

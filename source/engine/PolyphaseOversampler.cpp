@@ -1,0 +1,219 @@
+#include "PolyphaseOversampler.h"
+
+namespace
+{
+    constexpr int numStages = 2;
+
+    // One first-order allpass section of the cascade: y = a x + s; s = x - a y.
+    inline float allpass (float input, float alpha, float& state) noexcept
+    {
+        const float output = alpha * input + state;
+        state = input - alpha * output;
+        return output;
+    }
+
+    inline void snapToZero (float& x) noexcept
+    {
+        if (! (x < -1.0e-8f || x > 1.0e-8f))
+            x = 0.0f;
+    }
+}
+
+PolyphaseOversampler::Cascade PolyphaseOversampler::design (float transitionWidth, float stopbandDb)
+{
+    auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
+    Cascade cascade;
+    for (int i = 0; i < structure.directPath.size(); ++i)
+        cascade.alphas.push_back (structure.directPath.getObjectPointer (i)->coefficients[0]);
+    // The delayed path's first entry is the pure delay itself.
+    for (int i = 1; i < structure.delayedPath.size(); ++i)
+        cascade.alphas.push_back (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
+    const int count = (int) cascade.alphas.size();
+    cascade.directStages = count - count / 2;
+    for (auto& s : cascade.state)
+        s.assign ((size_t) count, 0.0f);
+    return cascade;
+}
+
+PolyphaseOversampler::PolyphaseOversampler()
+{
+    // Transition widths and stop-band attenuations of JUCE's maximum-quality stages.
+    stages[0].up = design (0.05f, -90.0f);
+    stages[0].down = design (0.06f, -75.0f);
+    stages[1].up = design (0.10f, -80.0f);
+    stages[1].down = design (0.12f, -65.0f);
+
+    // The stage latencies come from the filters' phase response; JUCE's own oversampler
+    // computes them from the same designs, so it is asked once here.
+    juce::dsp::Oversampling<float> reference (2, numStages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    uncompensatedLatency = reference.getLatencyInSamples();
+
+    fractionalDelay = 1.0f - (uncompensatedLatency - std::floor (uncompensatedLatency));
+    if (fractionalDelay == 1.0f)
+        fractionalDelay = 0.0f;
+    else if (fractionalDelay < 0.618f)
+        fractionalDelay += 1.0f;
+    latency = uncompensatedLatency + fractionalDelay;
+}
+
+void PolyphaseOversampler::initProcessing (size_t maximumSamples)
+{
+    size_t samples = maximumSamples;
+    for (auto& stage : stages)
+    {
+        samples *= 2;
+        stage.buffer.setSize (2, (int) samples, false, false, true);
+    }
+    delay.prepare ({ 0.0, (juce::uint32) maximumSamples, 2 });
+    delay.setDelay (fractionalDelay);
+    reset();
+}
+
+void PolyphaseOversampler::reset() noexcept
+{
+    for (auto& stage : stages)
+    {
+        stage.buffer.clear();
+        for (auto* cascade : { &stage.up, &stage.down })
+            for (auto& s : cascade->state)
+                std::fill (s.begin(), s.end(), 0.0f);
+        stage.delayDown = { 0.0f, 0.0f };
+    }
+    delay.reset();
+}
+
+void PolyphaseOversampler::Stage::snapStatesToZero (Cascade& cascade) noexcept
+{
+    for (auto& s : cascade.state)
+        for (auto& v : s)
+            snapToZero (v);
+}
+
+void PolyphaseOversampler::Stage::processUp (const float* const* in, int channels, size_t n) noexcept
+{
+    const auto* alpha = up.alphas.data();
+    const int total = (int) up.alphas.size(), direct = up.directStages;
+    float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+    float* s[2] = { up.state[0].data(), up.state[1].data() };
+
+    if (channels == 2)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            float d0 = in[0][i], d1 = in[1][i];
+            for (int k = 0; k < direct; ++k)
+            {
+                d0 = allpass (d0, alpha[k], s[0][k]);
+                d1 = allpass (d1, alpha[k], s[1][k]);
+            }
+            float e0 = in[0][i], e1 = in[1][i];
+            for (int k = direct; k < total; ++k)
+            {
+                e0 = allpass (e0, alpha[k], s[0][k]);
+                e1 = allpass (e1, alpha[k], s[1][k]);
+            }
+            out[0][i << 1] = d0;
+            out[0][(i << 1) + 1] = e0;
+            out[1][i << 1] = d1;
+            out[1][(i << 1) + 1] = e1;
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            float d = in[0][i];
+            for (int k = 0; k < direct; ++k)
+                d = allpass (d, alpha[k], s[0][k]);
+            float e = in[0][i];
+            for (int k = direct; k < total; ++k)
+                e = allpass (e, alpha[k], s[0][k]);
+            out[0][i << 1] = d;
+            out[0][(i << 1) + 1] = e;
+        }
+    }
+
+    snapStatesToZero (up);
+}
+
+void PolyphaseOversampler::Stage::processDown (float* const* out, int channels, size_t n) noexcept
+{
+    const auto* alpha = down.alphas.data();
+    const int total = (int) down.alphas.size(), direct = down.directStages;
+    const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
+    float* s[2] = { down.state[0].data(), down.state[1].data() };
+
+    if (channels == 2)
+    {
+        float delay0 = delayDown[0], delay1 = delayDown[1];
+        for (size_t i = 0; i < n; ++i)
+        {
+            float d0 = in[0][i << 1], d1 = in[1][i << 1];
+            for (int k = 0; k < direct; ++k)
+            {
+                d0 = allpass (d0, alpha[k], s[0][k]);
+                d1 = allpass (d1, alpha[k], s[1][k]);
+            }
+            float e0 = in[0][(i << 1) + 1], e1 = in[1][(i << 1) + 1];
+            for (int k = direct; k < total; ++k)
+            {
+                e0 = allpass (e0, alpha[k], s[0][k]);
+                e1 = allpass (e1, alpha[k], s[1][k]);
+            }
+            out[0][i] = (delay0 + d0) * 0.5f;
+            out[1][i] = (delay1 + d1) * 0.5f;
+            delay0 = e0;
+            delay1 = e1;
+        }
+        delayDown = { delay0, delay1 };
+    }
+    else
+    {
+        float delayed = delayDown[0];
+        for (size_t i = 0; i < n; ++i)
+        {
+            float d = in[0][i << 1];
+            for (int k = 0; k < direct; ++k)
+                d = allpass (d, alpha[k], s[0][k]);
+            float e = in[0][(i << 1) + 1];
+            for (int k = direct; k < total; ++k)
+                e = allpass (e, alpha[k], s[0][k]);
+            out[0][i] = (delayed + d) * 0.5f;
+            delayed = e;
+        }
+        delayDown[0] = delayed;
+    }
+
+    snapStatesToZero (down);
+}
+
+juce::dsp::AudioBlock<float> PolyphaseOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+{
+    const int channels = (int) std::min<size_t> (2, input.getNumChannels());
+    const size_t n = input.getNumSamples();
+    const float* in[2] = { input.getChannelPointer (0), input.getChannelPointer ((size_t) channels - 1) };
+    stages[0].processUp (in, channels, n);
+
+    const float* mid[2] = { stages[0].buffer.getReadPointer (0), stages[0].buffer.getReadPointer (1) };
+    stages[1].processUp (mid, channels, 2 * n);
+
+    return juce::dsp::AudioBlock<float> (stages[1].buffer).getSubBlock (0, 4 * n).getSubsetChannelBlock (0, (size_t) channels);
+}
+
+void PolyphaseOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const int channels = (int) std::min<size_t> (2, output.getNumChannels());
+    const size_t n = output.getNumSamples();
+
+    float* mid[2] = { stages[0].buffer.getWritePointer (0), stages[0].buffer.getWritePointer (1) };
+    stages[1].processDown (mid, channels, 2 * n);
+
+    float* out[2] = { output.getChannelPointer (0), output.getChannelPointer ((size_t) channels - 1) };
+    stages[0].processDown (out, channels, n);
+
+    if (fractionalDelay > 0.0f)
+    {
+        auto block = output.getSubsetChannelBlock (0, (size_t) channels);
+        delay.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+}
