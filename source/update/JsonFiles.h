@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The shared update folder and its JSON files. Several plug-in instances, in one process or
+// many, share the folder; the named state lock lets one at a time touch the files.
+namespace qvupdate
+{
+    // QUORVEL_UPDATE_DIR when set to an absolute path, else Quorvel/Updates in the user's
+    // application-data folder; created when missing.
+    juce::File updatesFolder();
+    juce::File feedCacheFile();   // feed.json
+    juce::File stateFile();       // state.json
+
+    // The process's handle on the named lock "QuorvelUpdatesState".
+    juce::InterProcessLock& stateLock();
+
+    // JUCE's parser recurses once per nesting level; deeper documents are refused unread.
+    inline constexpr int maximumJsonNesting = 64;
+    bool isNestingWithin (const juce::String& jsonText, int maximumDepth) noexcept;
+
+    // A JSON object proper (var::isObject() is also true for arrays).
+    inline bool isJsonObject (const juce::var& v) { return v.getDynamicObject() != nullptr; }
+
+    // Parsed JSON, or void when the text is not JSON or nests deeper than the limit.
+    juce::var parseJson (const juce::String& text);
+
+    // The parsed file when it exists and is at most 2 MiB, else void.
+    juce::var readJsonFile (const juce::File& file);
+
+    // Writes JSON text with CR LF line ends through a hidden temporary file that then
+    // replaces the target, so readers see the old or the new file, never a partial one.
+    void writeJsonFile (const juce::File& file, const juce::var& value);
+}
