@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up and builds, installs Kelvane.vst3 into the user's VST3 folder and runs the
-# main job: print what a host sees of the installed plug-in.
+# Sets up and builds, installs Kelvane.vst3 into the user's VST3 folder, shows what a host
+# sees of it, then runs the main job: master the built-in demo song with KEL AI on for the
+# Streaming target and report its loudness before and after.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,3 +17,7 @@ mv "$target/Kelvane.vst3.new" "$target/Kelvane.vst3"
 echo "Installed $target/Kelvane.vst3"
 
 "$build/tools/kelvane-inspect" "$target/Kelvane.vst3"
+echo
+
+mkdir -p "$build/demo"
+"$build/tools/kelvane-render" --demo "$build/demo/Kelvane-demo.wav"

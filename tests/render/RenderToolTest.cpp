@@ -1,0 +1,218 @@
+#include "../support/Ebur128Reference.h"
+#include "../support/Signals.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct Run { int exitCode; juce::String out; };
+
+    // Runs kelvane-render with the arguments; captures stdout or stderr.
+    Run render (const juce::StringArray& args, bool captureStdErr = false)
+    {
+        juce::StringArray command { KELVANE_RENDER_TOOL };
+        command.addArray (args);
+        juce::ChildProcess process;
+        if (! process.start (command, captureStdErr ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
+            return { -1, "could not start" };
+        auto text = process.readAllProcessOutput();
+        process.waitForProcessToFinish (120000);
+        return { (int) process.getExitCode(), text };
+    }
+
+    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 32)
+    {
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate,
+                                                                               (unsigned) audio.getNumChannels(), bits, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> readAudio (const juce::File& file, double* rate = nullptr)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        if (rate != nullptr)
+            *rate = reader->sampleRate;
+        return audio;
+    }
+
+    class RenderTool : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvane-render", "", false);
+            ASSERT_TRUE (dir.createDirectory());
+        }
+        void TearDown() override { dir.deleteRecursively(); }
+
+        juce::StringArray filesIn() const
+        {
+            juce::StringArray names;
+            for (const auto& f : dir.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+                names.add (f.getFileName());
+            names.sort (false);
+            return names;
+        }
+
+        juce::File dir;
+    };
+}
+
+TEST_F (RenderTool, OutputHasTheInputsLengthAndAlignment)
+{
+    const double rate = 44100.0;
+    juce::AudioBuffer<float> input (2, 30001);
+    input.clear();
+    input.setSample (0, 10000, 0.5f);
+    input.setSample (1, 10000, 0.5f);
+    const auto in = dir.getChildFile ("impulse.wav"), out = dir.getChildFile ("impulse-out.wav");
+    writeWav (in, input, rate);
+
+    const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--float", "--set", "mix=0", "--block", "333" });
+    ASSERT_EQ (run.exitCode, 0) << run.out;
+
+    double outRate = 0.0;
+    const auto output = readAudio (out, &outRate);
+    EXPECT_EQ (outRate, rate);
+    ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+    ASSERT_EQ (output.getNumChannels(), 2);
+
+    int peakAt = 0;
+    for (int i = 0; i < output.getNumSamples(); ++i)
+        if (std::abs (output.getSample (0, i)) > std::abs (output.getSample (0, peakAt)))
+            peakAt = i;
+    EXPECT_NEAR (peakAt, 10000, 1);
+    EXPECT_GT (std::abs (output.getSample (0, peakAt)), 0.3f);
+}
+
+TEST_F (RenderTool, SettingsApplyAndBadSettingsAreNamed)
+{
+    const double rate = 48000.0;
+    const auto in = dir.getChildFile ("noise.wav");
+    writeWav (in, Signals::noise (2, 96000, 0.3f, 131), rate);
+
+    auto outputLufs = [&] (const juce::StringArray& sets) {
+        juce::StringArray args { in.getFullPathName(), dir.getChildFile ("o.wav").getFullPathName(), "--report", "json" };
+        for (const auto& s : sets)
+            args.addArray (juce::StringArray { "--set", s });
+        const auto run = render (args);
+        EXPECT_EQ (run.exitCode, 0) << run.out;
+        return juce::JSON::parse (run.out);
+    };
+
+    const auto plain = outputLufs ({});
+    const auto quieter = outputLufs ({ "output=-6", "mode=streaming", "limiter=off" });
+    const auto reference = outputLufs ({ "mode=Streaming", "limiter=OFF" });
+    EXPECT_NEAR ((double) quieter["outputLoudness"]["integratedLufs"], (double) reference["outputLoudness"]["integratedLufs"] - 6.0, 0.05);
+    EXPECT_TRUE (plain["analysis"].isVoid());
+    EXPECT_EQ (outputLufs ({ "kel=on" })["analysis"]["listenState"].toString(), "listening");   // 2 s: no window yet
+
+    struct Bad { const char* set; const char* mentions; };
+    const Bad bads[] = {
+        { "loudness=3", "unknown parameter 'loudness'" },
+        { "drive=11", "drive: '11' is outside its range 0 to 10" },
+        { "input=-12.5", "input: '-12.5' is outside its range -12 to 12" },
+        { "mode=Techno", "CD, Instagram, Radio, Vinyl, Club, Streaming" },
+        { "kel=maybe", "kel: 'maybe' is not on or off" },
+        { "bias=", "bias" },
+    };
+    for (auto bad : bads)
+    {
+        const auto out = dir.getChildFile ("bad.wav");
+        const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--set", bad.set }, true);
+        EXPECT_EQ (run.exitCode, 2) << bad.set;
+        EXPECT_TRUE (run.out.contains (bad.mentions)) << run.out;
+        EXPECT_FALSE (out.exists()) << bad.set;
+    }
+}
+
+TEST_F (RenderTool, BadInputIsRefusedWithoutLeavingOrDamagingFiles)
+{
+    const auto good = dir.getChildFile ("good.wav");
+    writeWav (good, Signals::noise (2, 4800, 0.3f, 132), 48000.0);
+    const auto textFile = dir.getChildFile ("notes.wav");
+    textFile.replaceWithText ("these are not samples");
+    const auto corrupt = dir.getChildFile ("corrupt.flac");
+    juce::MemoryBlock noise (5000);
+    juce::Random (7).fillBitsRandomly (noise.getData(), noise.getSize());
+    corrupt.replaceWithData (noise.getData(), noise.getSize());
+    const auto surround = dir.getChildFile ("surround.wav");
+    writeWav (surround, Signals::noise (3, 4800, 0.3f, 133), 48000.0);
+    const auto existing = dir.getChildFile ("existing.wav");
+    existing.replaceWithText ("keep me");
+
+    struct Case { const char* name; juce::StringArray args; };
+    const Case cases[] = {
+        { "missing input", { dir.getChildFile ("nope.wav").getFullPathName(), existing.getFullPathName() } },
+        { "text input", { textFile.getFullPathName(), existing.getFullPathName() } },
+        { "corrupt input", { corrupt.getFullPathName(), existing.getFullPathName() } },
+        { "three channels", { surround.getFullPathName(), existing.getFullPathName() } },
+        { "output is input", { good.getFullPathName(), good.getFullPathName() } },
+        { "no output folder", { good.getFullPathName(), dir.getChildFile ("missing/out.wav").getFullPathName() } },
+        { "unknown output type", { good.getFullPathName(), dir.getChildFile ("out.mp3").getFullPathName() } },
+        { "float flac", { good.getFullPathName(), dir.getChildFile ("out.flac").getFullPathName(), "--float" } },
+        { "no output", { good.getFullPathName() } },
+        { "bad block", { good.getFullPathName(), dir.getChildFile ("x.wav").getFullPathName(), "--block", "0" } },
+    };
+
+    const auto before = filesIn();
+    const auto goodBytes = good.loadFileAsString();
+    for (const auto& c : cases)
+    {
+        const auto run = render (c.args, true);
+        EXPECT_EQ (run.exitCode, 2) << c.name;
+        EXPECT_TRUE (run.out.startsWith ("kelvane-render: ")) << c.name << ": " << run.out;
+        EXPECT_EQ (filesIn(), before) << c.name;
+    }
+    EXPECT_EQ (existing.loadFileAsString(), "keep me");
+    EXPECT_EQ (good.loadFileAsString(), goodBytes);
+}
+
+TEST_F (RenderTool, JsonReportAgreesWithTheWrittenFile)
+{
+    const double rate = 48000.0;
+    const auto in = dir.getChildFile ("music.flac"), out = dir.getChildFile ("mastered.flac");
+    {
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new juce::FileOutputStream (in), rate, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        const auto music = Signals::sine (2, (int) (8 * rate), 220.0, rate, 0.25f);
+        writer->writeFromAudioSampleBuffer (music, 0, music.getNumSamples());
+    }
+
+    const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--report", "json", "--set", "kel=on" });
+    ASSERT_EQ (run.exitCode, 0);
+    const auto report = juce::JSON::parse (run.out);
+    ASSERT_TRUE (report.isObject()) << run.out;
+
+    const auto written = readAudio (out);
+    ASSERT_EQ (written.getNumSamples(), (int) (8 * rate));
+    EXPECT_NEAR ((double) report["outputLoudness"]["integratedLufs"], Ebur128Reference::integratedLufs (written, rate), 0.02);
+    EXPECT_GT ((int) report["latencySamples"], 0);
+    EXPECT_EQ (report["analysis"]["listenState"].toString(), "remastered");
+    EXPECT_LE ((double) report["glueDeepestReductionDb"], 0.0);
+    EXPECT_EQ (report["channels"], juce::var (2));
+}
+
+TEST_F (RenderTool, DemoRendersThirtySecondsWithTheAnalysisOn)
+{
+    const auto out = dir.getChildFile ("demo.wav");
+    const auto run = render ({ "--demo", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.out.contains ("Kel AI: REMASTERED")) << run.out;
+    double rate = 0.0;
+    const auto audio = readAudio (out, &rate);
+    EXPECT_EQ (rate, 48000.0);
+    EXPECT_EQ (audio.getNumSamples(), 30 * 48000);
+    EXPECT_LE (audio.getMagnitude (0, audio.getNumSamples()), juce::Decibels::decibelsToGain (-1.5f) + 1e-4f);
+}

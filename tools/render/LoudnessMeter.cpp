@@ -1,0 +1,42 @@
+#include "LoudnessMeter.h"
+
+#include <algorithm>
+#include <cmath>
+
+LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate)
+    : state (ebur128_init ((unsigned) numChannels, (unsigned long) sampleRate,
+                           EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK)),
+      channels (numChannels)
+{
+}
+
+void LoudnessMeter::add (const float* const* channelData, int numSamples)
+{
+    interleaved.resize ((size_t) (numSamples * channels));
+    for (int i = 0; i < numSamples; ++i)
+        for (int c = 0; c < channels; ++c)
+        {
+            const float v = channelData[c][i];
+            interleaved[(size_t) (i * channels + c)] = v;
+            samplePeak = std::max (samplePeak, std::abs (v));
+        }
+    ebur128_add_frames_float (state.get(), interleaved.data(), (size_t) numSamples);
+}
+
+LoudnessMeter::Result LoudnessMeter::result() const
+{
+    Result r { -HUGE_VAL, 0.0, -HUGE_VAL, -HUGE_VAL };
+    ebur128_loudness_global (state.get(), &r.integratedLufs);
+    ebur128_loudness_range (state.get(), &r.loudnessRangeLu);
+
+    double truePeak = 0.0;
+    for (int c = 0; c < channels; ++c)
+    {
+        double peak = 0.0;
+        if (ebur128_true_peak (state.get(), (unsigned) c, &peak) == EBUR128_SUCCESS)
+            truePeak = std::max (truePeak, peak);
+    }
+    r.truePeakDbtp = truePeak > 0.0 ? 20.0 * std::log10 (truePeak) : -HUGE_VAL;
+    r.samplePeakDbfs = samplePeak > 0.0f ? 20.0 * std::log10 ((double) samplePeak) : -HUGE_VAL;
+    return r;
+}

@@ -1,0 +1,126 @@
+#include "OfflineRender.h"
+
+#include <future>
+
+namespace
+{
+    // Metering (libebur128's true-peak resampler above all) costs about as much as the
+    // processing itself, so it runs on a second thread: while one chunk is measured the
+    // next is processed. Chunks are measured in order.
+    class MeteringPipeline
+    {
+    public:
+        MeteringPipeline (int channels, double rate, int chunkSamples)
+            : inputMeter (channels, rate), outputMeter (channels, rate), chunk (chunkSamples)
+        {
+            for (auto* b : { &collectingIn, &collectingOut, &measuringIn, &measuringOut })
+                b->setSize (channels, chunkSamples);
+        }
+
+        ~MeteringPipeline() { wait(); }
+
+        void addInput (const float* const* data, int n)  { append (collectingIn, inCount, data, n); }
+        void addOutput (const float* const* data, int n) { append (collectingOut, outCount, data, n); }
+
+        // Hands the collected chunk to the metering thread once it is full (or when forced).
+        void flush (bool force)
+        {
+            if (! force && inCount < chunk && outCount < chunk)
+                return;
+            wait();
+            std::swap (collectingIn, measuringIn);
+            std::swap (collectingOut, measuringOut);
+            const int inN = inCount, outN = outCount;
+            inCount = outCount = 0;
+            running = std::async (std::launch::async, [this, inN, outN] {
+                if (inN > 0)  inputMeter.add (measuringIn.getArrayOfReadPointers(), inN);
+                if (outN > 0) outputMeter.add (measuringOut.getArrayOfReadPointers(), outN);
+            });
+        }
+
+        void wait()
+        {
+            if (running.valid())
+                running.get();
+        }
+
+        LoudnessMeter inputMeter, outputMeter;
+
+    private:
+        void append (juce::AudioBuffer<float>& into, int& count, const float* const* data, int n)
+        {
+            if (count + n > into.getNumSamples())
+                into.setSize (into.getNumChannels(), count + n, true);
+            for (int c = 0; c < into.getNumChannels(); ++c)
+                into.copyFrom (c, count, data[c], n);
+            count += n;
+        }
+
+        int chunk, inCount = 0, outCount = 0;
+        juce::AudioBuffer<float> collectingIn, collectingOut, measuringIn, measuringOut;
+        std::future<void> running;
+    };
+}
+
+RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, juce::AudioFormatWriter& writer,
+                            int blockSize, const std::function<void (double)>& progress)
+{
+    const int channels = source.channels();
+    const double rate = source.sampleRate();
+    const juce::int64 total = source.length();
+
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    RenderResult result;
+    result.latencySamples = processor.getLatencySamples();
+    MeteringPipeline meters (channels, rate, 1 << 15);
+
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 position = 0, written = 0;
+    const auto latency = (juce::int64) result.latencySamples;
+
+    while (written < total)
+    {
+        block.clear();
+        const int fromSource = (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockSize, total - position);
+        if (fromSource > 0)
+        {
+            source.read (block, position, fromSource);
+            meters.addInput (block.getArrayOfReadPointers(), fromSource);
+        }
+
+        processor.processBlock (block, midi);
+        result.deepestGlueReductionDb = juce::jmin (result.deepestGlueReductionDb,
+                                                    processor.telemetry.glueGainReductionDb.load());
+
+        // Output sample k of this block belongs to input sample position + k - latency.
+        const int skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockSize, latency - position);
+        const int usable = (int) juce::jmin ((juce::int64) (blockSize - skip), total - written);
+        if (usable > 0)
+        {
+            const float* pointers[2] = { block.getReadPointer (0) + skip, block.getReadPointer (channels - 1) + skip };
+            writer.writeFromFloatArrays (pointers, channels, usable);
+            meters.addOutput (pointers, usable);
+            written += usable;
+        }
+
+        meters.flush (false);
+        position += blockSize;
+        if (progress)
+            progress ((double) written / (double) juce::jmax ((juce::int64) 1, total));
+    }
+
+    meters.flush (true);
+    meters.wait();
+    result.input = meters.inputMeter.result();
+    result.output = meters.outputMeter.result();
+    return result;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "LoudnessMeter.h"
+#include "engine/KelvaneProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <optional>
+
+// Where the audio to master comes from: a file reader or a buffer made in memory.
+struct RenderSource
+{
+    virtual ~RenderSource() = default;
+    virtual juce::int64 length() const = 0;
+    virtual int channels() const = 0;
+    virtual double sampleRate() const = 0;
+    virtual void read (juce::AudioBuffer<float>& into, juce::int64 start, int numSamples) = 0;
+};
+
+struct ReaderSource : RenderSource
+{
+    explicit ReaderSource (juce::AudioFormatReader& r) : reader (r) {}
+    juce::int64 length() const override { return reader.lengthInSamples; }
+    int channels() const override { return (int) reader.numChannels; }
+    double sampleRate() const override { return reader.sampleRate; }
+    void read (juce::AudioBuffer<float>& into, juce::int64 start, int n) override { reader.read (&into, 0, n, start, true, true); }
+    juce::AudioFormatReader& reader;
+};
+
+struct BufferSource : RenderSource
+{
+    BufferSource (const juce::AudioBuffer<float>& b, double rate) : buffer (b), rate (rate) {}
+    juce::int64 length() const override { return buffer.getNumSamples(); }
+    int channels() const override { return buffer.getNumChannels(); }
+    double sampleRate() const override { return rate; }
+    void read (juce::AudioBuffer<float>& into, juce::int64 start, int n) override
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            into.copyFrom (c, 0, buffer, c, (int) start, n);
+    }
+    const juce::AudioBuffer<float>& buffer;
+    double rate;
+};
+
+struct RenderResult
+{
+    int latencySamples = 0;
+    float deepestGlueReductionDb = 0.0f;
+    LoudnessMeter::Result input {}, output {};
+};
+
+// Streams the source through the processor into the writer, a block at a time, with the
+// latency removed and the tail flushed, so the output has the input's length and alignment.
+RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, juce::AudioFormatWriter& writer,
+                            int blockSize, const std::function<void (double)>& progress);

@@ -1,0 +1,104 @@
+#include "RenderOptions.h"
+
+juce::String RenderOptions::usage()
+{
+    return "usage: kelvane-render IN OUT [--set ID=VALUE]... [--block N] [--float] [--report json]\n"
+           "       kelvane-render --demo OUT [--set ID=VALUE]... [--block N] [--float] [--report json]\n"
+           "Masters IN (WAV, AIFF or FLAC, mono or stereo) into OUT (.wav, 24-bit or --float; or .flac)\n"
+           "with the Kelvane processor. Parameters by id in their own units, for example\n"
+           "--set drive=4.5 --set mode=Streaming --set kel=on --set limiter=off.\n";
+}
+
+std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args, juce::String& error)
+{
+    RenderOptions options;
+    juce::StringArray positional;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto needsValue = [&] (const char* flag) -> std::optional<juce::String> {
+            if (i + 1 >= args.size())
+            {
+                error = juce::String (flag) + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+
+        if (arg == "--help" || arg == "-h")
+        {
+            options.help = true;
+        }
+        else if (arg == "--demo")
+        {
+            options.demo = true;
+        }
+        else if (arg == "--float")
+        {
+            options.floatOutput = true;
+        }
+        else if (arg == "--set")
+        {
+            const auto value = needsValue ("--set");
+            if (! value)
+                return std::nullopt;
+            if (! value->containsChar ('='))
+            {
+                error = "--set takes ID=VALUE, not '" + *value + "'";
+                return std::nullopt;
+            }
+            options.settings.emplace_back (value->upToFirstOccurrenceOf ("=", false, false).trim(),
+                                           value->fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (arg == "--block")
+        {
+            const auto value = needsValue ("--block");
+            if (! value)
+                return std::nullopt;
+            options.blockSize = value->getIntValue();
+            if (! value->containsOnly ("0123456789") || options.blockSize < 1 || options.blockSize > 65536)
+            {
+                error = "--block takes a whole number from 1 to 65536, not '" + *value + "'";
+                return std::nullopt;
+            }
+        }
+        else if (arg == "--report")
+        {
+            const auto value = needsValue ("--report");
+            if (! value)
+                return std::nullopt;
+            if (*value != "json")
+            {
+                error = "--report takes 'json', not '" + *value + "'";
+                return std::nullopt;
+            }
+            options.jsonReport = true;
+        }
+        else if (arg.startsWith ("--"))
+        {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+        else
+        {
+            positional.add (arg);
+        }
+    }
+
+    if (options.help)
+        return options;
+
+    const int expected = options.demo ? 1 : 2;
+    if (positional.size() != expected)
+    {
+        error = options.demo ? "--demo takes one output file" : "expected an input and an output file";
+        return std::nullopt;
+    }
+
+    if (! options.demo)
+        options.input = cwd.getChildFile (positional[0]);
+    options.output = cwd.getChildFile (positional[expected - 1]);
+    return options;
+}

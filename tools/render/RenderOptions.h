@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The command line of kelvane-render.
+struct RenderOptions
+{
+    juce::File input, output;
+    bool demo = false;
+    std::vector<std::pair<juce::String, juce::String>> settings;   // --set id=value, in order
+    int blockSize = 512;
+    bool jsonReport = false;
+    bool floatOutput = false;
+    bool help = false;
+
+    // Parses the arguments after the program name; on failure returns nullopt and sets error.
+    static std::optional<RenderOptions> parse (const juce::StringArray& args, juce::String& error);
+
+    static juce::String usage();
+};
