@@ -31,6 +31,21 @@ namespace
         const EngineTelemetry& t() const { return processor.telemetry; }
         unsigned seed = 1;
     };
+
+    // The analyzer and the loudness measurement alone, freshly listening.
+    struct DirectAnalyzer
+    {
+        DirectAnalyzer()
+        {
+            analyzer.prepare (rate);
+            loudness.prepare (rate);
+            analyzer.relisten (loudness);
+        }
+
+        EngineTelemetry telemetry;
+        ListenAnalyzer analyzer { telemetry };
+        LoudnessHistogram loudness;
+    };
 }
 
 TEST (ListenAnalysis, QuietMaterialNeverGivesAResult)
@@ -93,12 +108,10 @@ TEST (ListenAnalysis, TrimMovesOnlyByStepsLargerThanHysteresis)
 {
     // Driven directly: the window's input is a steady chord, the output side has a chosen peak
     // and no loudness, so the candidate trim is peakTarget - peak + 4 = 3 dB - peak (Streaming).
-    EngineTelemetry telemetry;
-    ListenAnalyzer analyzer (telemetry);
-    LoudnessHistogram loudness;
-    analyzer.prepare (rate);
-    loudness.prepare (rate);
-    analyzer.relisten (loudness);
+    DirectAnalyzer direct;
+    auto& telemetry = direct.telemetry;
+    auto& analyzer = direct.analyzer;
+    auto& loudness = direct.loudness;
 
     const auto chord = Songs::make ({ { 3.0, -20.0f } }, rate);
     auto window = [&] (float outputPeakDb) {
@@ -181,12 +194,9 @@ TEST (ListenAnalysis, KelOffGoesIdleAndPrepareKeepsAFinishedResult)
 
 TEST (ListenAnalysis, SamplesSincePrepareSaturatesInsteadOfWrapping)
 {
-    EngineTelemetry telemetry;
-    ListenAnalyzer analyzer (telemetry);
-    LoudnessHistogram loudness;
-    analyzer.prepare (rate);
-    loudness.prepare (rate);
-    analyzer.relisten (loudness);
+    DirectAnalyzer direct;
+    auto& analyzer = direct.analyzer;
+    auto& loudness = direct.loudness;
 
     // A loud window first, so quiet passages can be recognised.
     const auto loud = Songs::make ({ { 3.0, -14.0f } }, rate);
