@@ -64,7 +64,6 @@ void PolyphaseOversampler::initProcessing (size_t maximumSamples)
         samples *= 2;
         stage.buffer.setSize (2, (int) samples, false, false, true);
     }
-    delay.prepare ({ 0.0, (juce::uint32) maximumSamples, 2 });
     delay.setDelay (fractionalDelay);
     reset();
 }
@@ -80,6 +79,44 @@ void PolyphaseOversampler::reset() noexcept
         stage.delayDown = { 0.0f, 0.0f };
     }
     delay.reset();
+}
+
+void PolyphaseOversampler::ThiranDelay::setDelay (float newDelay) noexcept
+{
+    const float d = juce::jlimit (0.0f, 2.0f, newDelay);
+    delayInt = (int) std::floor (d);
+    delayFrac = d - (float) delayInt;
+    if (delayFrac < 0.618f && delayInt >= 1)
+    {
+        delayFrac++;
+        delayInt--;
+    }
+    alpha = (1.0f - delayFrac) / (1.0f + delayFrac);
+}
+
+void PolyphaseOversampler::ThiranDelay::reset() noexcept
+{
+    for (auto& h : history)
+        h.fill (0.0f);
+    previousOutput.fill (0.0f);
+}
+
+void PolyphaseOversampler::ThiranDelay::process (float* samples, int channel, size_t n) noexcept
+{
+    auto& h = history[(size_t) channel];
+    float v = previousOutput[(size_t) channel];
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        // recent[k] = x[n - k]
+        const float recent[4] = { samples[i], h[0], h[1], h[2] };
+        const float value1 = recent[delayInt], value2 = recent[delayInt + 1];
+        const float output = delayFrac == 0.0f ? value1 : value2 + alpha * (value1 - v);
+        v = output;
+        h = { recent[0], recent[1], recent[2] };
+        samples[i] = output;
+    }
+    previousOutput[(size_t) channel] = v;
 }
 
 void PolyphaseOversampler::Stage::snapStatesToZero (Cascade& cascade) noexcept
@@ -212,8 +249,6 @@ void PolyphaseOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& out
     stages[0].processDown (out, channels, n);
 
     if (fractionalDelay > 0.0f)
-    {
-        auto block = output.getSubsetChannelBlock (0, (size_t) channels);
-        delay.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
+        for (int c = 0; c < channels; ++c)
+            delay.process (output.getChannelPointer ((size_t) c), c, n);
 }

@@ -42,9 +42,23 @@ private:
         void snapStatesToZero (Cascade& cascade) noexcept;
     };
 
+    // The first-order Thiran all-pass that rounds the latency up to whole samples, with the
+    // arithmetic of juce::dsp::DelayLine<float, Thiran> for delays below two samples.
+    struct ThiranDelay
+    {
+        void setDelay (float delay) noexcept;
+        void reset() noexcept;
+        void process (float* samples, int channel, size_t n) noexcept;
+
+        int delayInt = 0;
+        float delayFrac = 0.0f, alpha = 0.0f;
+        std::array<std::array<float, 3>, 2> history {};   // x[n-1], x[n-2], x[n-3]
+        std::array<float, 2> previousOutput {};
+    };
+
     static Cascade design (float transitionWidth, float stopbandDb);
 
     std::array<Stage, 2> stages;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> delay;
+    ThiranDelay delay;
     float uncompensatedLatency = 0.0f, fractionalDelay = 0.0f, latency = 0.0f;
 };
