@@ -61,12 +61,13 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
     for (int c = 0; c < C; ++c)
         bypassDelay.process (c, buffer.getReadPointer (c), bypassDryBuffer.getWritePointer (c), N);
 
-    // Switches, relisten requests and the target mode.
-    if (relistenRequested.exchange (false))
-        performRelisten();
-
+    // Switches, relisten requests and the target mode. A request while the analysis is
+    // switched off is dropped: there is nothing to restart, and the state stays Idle.
     const int modeIndex = targetModeIndexFor (raw.mode->load());
     const bool kel = raw.kel->load() > 0.5f;
+    if (relistenRequested.exchange (false) && kel && lastKel)
+        performRelisten();
+
     const bool kelauto = raw.kelauto->load() > 0.5f;
     const bool limiterOn = raw.limiter->load() > 0.5f;
     const bool autoActive = kel && kelauto && telemetry.listenState.load() == (int) ListenState::Remastered;

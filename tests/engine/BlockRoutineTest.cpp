@@ -204,11 +204,10 @@ TEST (BlockRoutine, KelSwitchStartsListeningAndStopsToIdle)
     h.run (block);
     EXPECT_EQ (h.processor.telemetry.listenState.load(), (int) ListenState::Idle);
 
-    // A relisten request from another thread is honoured at the next block.
+    // With the analysis off a relisten request has nothing to restart.
     h.processor.relisten();
-    EXPECT_EQ (h.processor.telemetry.listenState.load(), (int) ListenState::Idle);
     h.run (block);
-    EXPECT_EQ (h.processor.telemetry.listenState.load(), (int) ListenState::Listening);
+    EXPECT_EQ (h.processor.telemetry.listenState.load(), (int) ListenState::Idle);
 }
 
 TEST (BlockRoutine, StaysStableAtLowSampleRates)
