@@ -1,5 +1,6 @@
 #include "engine/KelvaneProcessor.h"
 #include "engine/ParameterIds.h"
+#include "../support/HostAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -125,39 +126,16 @@ TEST (ProcessorAnswers, IdentityBusesAndPrograms)
 TEST (ProcessorAnswers, LayoutsAcceptedOnlyWhenInputMatchesMonoOrStereoOutput)
 {
     KelvaneProcessor p;
-    using Set = juce::AudioChannelSet;
-    struct Row { Set in, out; bool accepted; };
-    const Row rows[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::disabled(), Set::stereo(), false },
-    };
-
-    for (const auto& row : rows)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (row.in);
-        layout.outputBuses.add (row.out);
-        EXPECT_EQ (p.checkBusesLayoutSupported (layout), row.accepted)
-            << row.in.getDescription() << " -> " << row.out.getDescription();
-    }
+    auto cases = HostAnswers::layoutCases();
+    cases.push_back ({ juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), false });
+    for (const auto& c : cases)
+        EXPECT_EQ (p.checkBusesLayoutSupported (c.layout()), c.accepted) << c.name();
 }
 
 TEST (ProcessorLatency, OversamplerPlusLookaheadReportedOnlyOnChange)
 {
-    struct Counter : juce::AudioProcessorListener
-    {
-        int latencyChanges = 0;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override { latencyChanges += d.latencyChanged ? 1 : 0; }
-    } counter;
-
-    juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    reference.initProcessing (512);
-    const int oversamplerLatency = (int) std::lround (reference.getLatencyInSamples());
+    HostAnswers::LatencyChangeCounter counter;
+    const int oversamplerLatency = HostAnswers::oversamplerLatency();
 
     KelvaneProcessor p;
     p.addListener (&counter);

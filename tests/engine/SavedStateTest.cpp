@@ -1,5 +1,6 @@
 #include "engine/KelvaneProcessor.h"
 #include "engine/ParameterIds.h"
+#include "../support/StateFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,8 @@ namespace
         return (bool) p.parameters.state.getProperty (StateProperty::walnut, false);
     }
 
-    void setValue (KelvaneProcessor& p, const char* id, float realValue)
-    {
-        auto* param = p.parameters.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (realValue));
-    }
-
-    const std::pair<const char*, float> nonDefaults[] = {
-        { "input", -3.5f }, { "drive", 7.25f }, { "warmth", 12.3f }, { "bias", 88.8f },
-        { "mix", 61.0f }, { "output", 4.2f }, { "mode", 4.0f }, { "kel", 1.0f },
-        { "kelauto", 0.0f }, { "dehiss", 22.2f }, { "revive", 77.7f }, { "limiter", 0.0f },
-    };
+    using StateFixtures::setRealValue;
+    constexpr auto& nonDefaults = StateFixtures::everyParameterChanged;
 
     juce::File fixture (const char* name) { return juce::File (KELVANE_TEST_FIXTURES).getChildFile (name); }
 }
@@ -97,13 +89,7 @@ TEST (SavedState, ReadsHandMadeBlock)
 
 TEST (SavedState, RoundTripRestoresEveryParameterAndWalnut)
 {
-    KelvaneProcessor source;
-    for (auto [id, value] : nonDefaults)
-        setValue (source, id, value);
-    source.parameters.state.setProperty (StateProperty::walnut, true, nullptr);
-
-    juce::MemoryBlock block;
-    source.getStateInformation (block);
+    const auto block = StateFixtures::stateWithEveryParameterChanged();
 
     KelvaneProcessor restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
@@ -147,8 +133,8 @@ TEST (SavedState, DamagedBlocksLeaveParametersInRangeAndFinite)
     {
         SCOPED_TRACE (c.name);
         KelvaneProcessor p;
-        setValue (p, ParamId::drive, 6.0f);
-        setValue (p, ParamId::input, 2.0f);
+        setRealValue (p, ParamId::drive, 6.0f);
+        setRealValue (p, ParamId::input, 2.0f);
         const auto before = valuesOf (p);
 
         p.setStateInformation (c.block.getData(), (int) c.block.getSize());
@@ -168,7 +154,7 @@ TEST (SavedState, DamagedBlocksLeaveParametersInRangeAndFinite)
 
     // Unreadable entries keep the current value rather than jumping somewhere.
     KelvaneProcessor p;
-    setValue (p, ParamId::drive, 6.0f);
+    setRealValue (p, ParamId::drive, 6.0f);
     const auto block = blockWith ("<Kelvane><PARAM id=\"drive\" value=\"nan\"/><PARAM id=\"input\" value=\"99\"/></Kelvane>");
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ (*p.parameters.getRawParameterValue (ParamId::drive), 6.0f);
@@ -183,11 +169,7 @@ TEST (SavedState, LoadsStateSavedBy131)
 
     if (juce::SystemStats::getEnvironmentVariable ("KELVANE_WRITE_FIXTURES", {}).isNotEmpty())
     {
-        KelvaneProcessor source;
-        for (auto [id, value] : nonDefaults)
-            setValue (source, id, value);
-        source.parameters.state.setProperty (StateProperty::walnut, true, nullptr);
-        source.getStateInformation (block);
+        block = StateFixtures::stateWithEveryParameterChanged();
         ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
     }
 

@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "../support/HostAnswers.h"
 
 TEST_F (HostedKelvane, IdentityAsTheHostSeesIt)
 {
@@ -69,31 +70,13 @@ TEST_F (HostedKelvane, TwelveParametersThenTheHostBypass)
 
 TEST_F (HostedKelvane, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
-    using Set = juce::AudioChannelSet;
-    struct Row { Set in, out; bool accepted; };
-    const Row rows[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-    };
-
-    for (const auto& row : rows)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (row.in);
-        layout.outputBuses.add (row.out);
-        EXPECT_EQ (plugin().checkBusesLayoutSupported (layout), row.accepted)
-            << row.in.getDescription() << " -> " << row.out.getDescription();
-    }
+    for (const auto& c : HostAnswers::layoutCases())
+        EXPECT_EQ (plugin().checkBusesLayoutSupported (c.layout()), c.accepted) << c.name();
 }
 
 TEST_F (HostedKelvane, LatencyIsOversamplerPlusLookaheadAtEveryRate)
 {
-    juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    reference.initProcessing (512);
-    const int oversamplerLatency = (int) std::lround (reference.getLatencyInSamples());
+    const int oversamplerLatency = HostAnswers::oversamplerLatency();
 
     struct Row { double rate; int lookahead; };
     for (auto row : { Row { 2000.0, 8 }, Row { 8000.0, 24 }, Row { 44100.0, 132 }, Row { 48000.0, 144 }, Row { 96000.0, 288 } })
@@ -106,12 +89,7 @@ TEST_F (HostedKelvane, LatencyIsOversamplerPlusLookaheadAtEveryRate)
 
 TEST_F (HostedKelvane, LatencyReportedOnceWhenPreparedTwiceAlike)
 {
-    struct Counter : juce::AudioProcessorListener
-    {
-        int latencyChanges = 0;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override { latencyChanges += d.latencyChanged ? 1 : 0; }
-    } counter;
+    HostAnswers::LatencyChangeCounter counter;
 
     Vst3Host::prepare (plugin(), 96000.0, 256);
     plugin().releaseResources();

@@ -1,29 +1,10 @@
 #include "HostFixture.h"
 #include "engine/KelvaneProcessor.h"
 #include "engine/ParameterIds.h"
+#include "../support/StateFixtures.h"
 
 namespace
 {
-    // Component state written by the processor itself, with every parameter off its default.
-    juce::MemoryBlock kelvaneStateWithEverythingChanged()
-    {
-        KelvaneProcessor source;
-        const std::pair<const char*, float> values[] = {
-            { "input", -3.5f }, { "drive", 7.25f }, { "warmth", 12.3f }, { "bias", 88.8f },
-            { "mix", 61.0f }, { "output", 4.2f }, { "mode", 4.0f }, { "kel", 1.0f },
-            { "kelauto", 0.0f }, { "dehiss", 22.2f }, { "revive", 77.7f }, { "limiter", 0.0f },
-        };
-        for (auto [id, value] : values)
-        {
-            auto* p = source.parameters.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-        }
-        source.parameters.state.setProperty (StateProperty::walnut, true, nullptr);
-        juce::MemoryBlock block;
-        source.getStateInformation (block);
-        return block;
-    }
-
     std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& component)
     {
         return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
@@ -32,7 +13,7 @@ namespace
 
 TEST_F (HostedKelvane, ComponentStateRoundTripKeepsParametersAndWalnut)
 {
-    const auto original = kelvaneStateWithEverythingChanged();
+    const auto original = StateFixtures::stateWithEveryParameterChanged();
     plugin().setStateInformation (Vst3Host::wrapComponentState (original).getData(),
                                   (int) Vst3Host::wrapComponentState (original).getSize());
 
@@ -56,7 +37,7 @@ TEST_F (HostedKelvane, ComponentStateRoundTripKeepsParametersAndWalnut)
 
 TEST_F (HostedKelvane, HostStateRestoresByteForByteIntoANewInstance)
 {
-    const auto original = kelvaneStateWithEverythingChanged();
+    const auto original = StateFixtures::stateWithEveryParameterChanged();
     const auto wrapped = Vst3Host::wrapComponentState (original);
     plugin().setStateInformation (wrapped.getData(), (int) wrapped.getSize());
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/KelvaneProcessor.h"
+#include "StateFixtures.h"
 
 #include <functional>
 
@@ -21,11 +21,7 @@ struct ProcessorHarness
         processor.prepareToPlay (rate, block);
     }
 
-    void set (const char* id, float realValue)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (realValue));
-    }
+    void set (const char* id, float realValue) { StateFixtures::setRealValue (processor, id, realValue); }
 
     // Processes the whole buffer in place in blocks of the given size (default: prepared size).
     void run (juce::AudioBuffer<float>& audio, int block = 0, bool bypassed = false)
