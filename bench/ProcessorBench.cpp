@@ -2,6 +2,7 @@
 // per second of CPU time. The oversampler round trip alone is the floor the chain stands on.
 #include "engine/KelvaneProcessor.h"
 #include "engine/ParameterIds.h"
+#include "render/ParameterSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,12 +27,6 @@ namespace
                                                             benchmark::Counter::kIsIterationInvariantRate);
     }
 
-    void setParameter (KelvaneProcessor& p, const char* id, float value)
-    {
-        auto* param = p.parameters.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
-
     // Runs the processor over a looping programme, one block per iteration.
     void runProcessor (benchmark::State& state, bool kel)
     {
@@ -40,10 +35,10 @@ namespace
         KelvaneProcessor processor;
         if (kel)
         {
-            setParameter (processor, ParamId::kel, 1.0f);
-            setParameter (processor, ParamId::kelauto, 0.0f);
-            setParameter (processor, ParamId::dehiss, 60.0f);
-            setParameter (processor, ParamId::revive, 60.0f);
+            applyParameterSetting (processor, ParamId::kel, "on");
+            applyParameterSetting (processor, ParamId::kelauto, "off");
+            applyParameterSetting (processor, ParamId::dehiss, "60");
+            applyParameterSetting (processor, ParamId::revive, "60");
         }
         processor.setRateAndBufferSizeDetails (rate, block);
         processor.prepareToPlay (rate, block);
@@ -71,15 +66,15 @@ namespace
     {
         const double rate = (double) state.range (0);
         const int block = (int) state.range (1);
-        auto oversampler = TubeStage::makeOversampler();
-        oversampler->initProcessing ((size_t) block);
+        PolyphaseOversampler oversampler;
+        oversampler.initProcessing ((size_t) block);
         auto buffer = programme (2, block);
 
         for (auto _ : state)
         {
             juce::dsp::AudioBlock<float> b (buffer);
-            oversampler->processSamplesUp (b);
-            oversampler->processSamplesDown (b);
+            oversampler.processSamplesUp (b);
+            oversampler.processSamplesDown (b);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
         reportRealtime (state, rate, block);

@@ -11,4 +11,10 @@ namespace Db
     {
         return gain > 0.0f ? std::fmax (-100.0f, 20.0f * std::log10 (gain)) : -100.0f;
     }
+
+    // The same, evaluated in double for ratios of double accumulators.
+    inline float fromGain (double gain) noexcept
+    {
+        return gain > 0.0 ? (float) std::fmax (-100.0, 20.0 * std::log10 (gain)) : -100.0f;
+    }
 }

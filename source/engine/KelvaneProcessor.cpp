@@ -9,8 +9,7 @@ KelvaneProcessor::KelvaneProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Kelvane", createParameterLayout()),
-      dryOversampler (TubeStage::makeOversampler())
+      parameters (*this, nullptr, "Kelvane", createParameterLayout())
 {
     raw = { parameters.getRawParameterValue (ParamId::input),   parameters.getRawParameterValue (ParamId::drive),
             parameters.getRawParameterValue (ParamId::warmth),  parameters.getRawParameterValue (ParamId::bias),
@@ -45,7 +44,7 @@ void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
     tube.prepare (sampleRate, preparedBlockSize);
     glue.prepare (sampleRate);
     limiter.prepare (sampleRate, preparedBlockSize, raw.limiter->load() > 0.5f);
-    dryOversampler->initProcessing ((size_t) preparedBlockSize);
+    dryOversampler.initProcessing ((size_t) preparedBlockSize);
 
     const int lookahead = limiter.getLookahead();
     const int latency = tube.getLatencyInSamples() + lookahead;

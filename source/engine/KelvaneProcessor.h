@@ -109,7 +109,7 @@ private:
     std::atomic<bool> relistenRequested { false };
 
     TubeStage tube;
-    std::unique_ptr<TubeStage::Oversampler> dryOversampler;
+    TubeStage::Oversampler dryOversampler;
     SampleDelay dryMixDelay, bypassDelay;
     Smoother bypassRamp;
 

@@ -138,8 +138,8 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
         dryMixBuffer.copyFrom (c, 0, buffer, c, 0, N);
     {
         juce::dsp::AudioBlock<float> dryBlock (dryMixBuffer.getArrayOfWritePointers(), (size_t) C, (size_t) N);
-        dryOversampler->processSamplesUp (dryBlock);
-        dryOversampler->processSamplesDown (dryBlock);
+        dryOversampler.processSamplesUp (dryBlock);
+        dryOversampler.processSamplesDown (dryBlock);
     }
     for (int c = 0; c < C; ++c)
         dryMixDelay.process (c, dryMixBuffer.getReadPointer (c), dryMixBuffer.getWritePointer (c), N);

@@ -10,14 +10,6 @@ namespace
     using ShelfDesign = juce::dsp::IIR::ArrayCoefficients<float>;
 }
 
-TubeStage::TubeStage() : oversampler (makeOversampler()) {}
-
-std::unique_ptr<TubeStage::Oversampler> TubeStage::makeOversampler()
-{
-    // Two 2x half-band polyphase IIR stages (4x), maximum quality, integer latency.
-    return std::make_unique<Oversampler>();
-}
-
 void TubeStage::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
@@ -32,13 +24,13 @@ void TubeStage::prepare (double newSampleRate, int maximumBlockSize)
     warmthHighShelf.reset();
     lastWarmth = -1.0f;
 
-    oversampler->initProcessing ((size_t) juce::jmax (1, maximumBlockSize));
+    oversampler.initProcessing ((size_t) juce::jmax (1, maximumBlockSize));
     dcBlocker.design (dcBlockerHz, oversamplingFactor * sampleRate);
 }
 
 int TubeStage::getLatencyInSamples() const noexcept
 {
-    return (int) std::lround (oversampler->getLatencyInSamples());
+    return (int) std::lround (oversampler.getLatencyInSamples());
 }
 
 bool TubeStage::updateWarmthIfMoved (float warmth) noexcept
@@ -71,7 +63,7 @@ void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
     warmthLowShelf.process (context);
     warmthHighShelf.process (context);
 
-    auto up = oversampler->processSamplesUp (block);
+    auto up = oversampler.processSamplesUp (block);
     const auto n = up.getNumSamples();
     for (size_t c = 0; c < up.getNumChannels(); ++c)
         shapeChannel (up.getChannelPointer (c), n);
@@ -81,7 +73,7 @@ void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
     else
         dcBlocker.processMono (up.getChannelPointer (0), n);
 
-    oversampler->processSamplesDown (block);
+    oversampler.processSamplesDown (block);
 }
 
 void TubeStage::shapeChannel (float* samples, size_t count) noexcept

@@ -14,11 +14,6 @@ class TubeStage
 public:
     using Oversampler = PolyphaseOversampler;
 
-    TubeStage();
-
-    // Same configuration as the dry path's oversampler, so both paths line up.
-    static std::unique_ptr<Oversampler> makeOversampler();
-
     void prepare (double sampleRate, int maximumBlockSize);
     int getLatencyInSamples() const noexcept;
 
@@ -53,7 +48,7 @@ private:
 
     double sampleRate = 44100.0;
     Shelf warmthLowShelf, warmthHighShelf;
-    std::unique_ptr<Oversampler> oversampler;
+    Oversampler oversampler;   // the dry path uses one of the same kind, so both line up
     DcBlocker dcBlocker;
     float lastWarmth = -1.0f;
     float tubePreGain = 1.0f, tubeBiasOffset = 0.0f, tubeMakeup = 1.0f, dcReference = 0.0f;

@@ -8,11 +8,6 @@
 
 namespace
 {
-    float toDbFloored (double linear) noexcept
-    {
-        return linear > 0.0 ? (float) std::max (-100.0, 20.0 * std::log10 (linear)) : -100.0f;
-    }
-
     float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
 }
 
@@ -99,7 +94,7 @@ void ListenAnalyzer::finishBlock (int numSamples, LoudnessHistogram& loudness, c
 void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode) noexcept
 {
     const double rms = std::sqrt (windowEnergy / windowSamples);
-    const float level = toDbFloored (rms);
+    const float level = Db::fromGain (rms);
     const bool remastered = telemetry.listenState.load() == (int) ListenState::Remastered;
 
     if (! (level > -45.0f && (! remastered || level > loudestLevel - 1.5f)))
@@ -107,16 +102,16 @@ void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode
 
     loudestLevel = std::max (loudestLevel, level);
 
-    crestRing[(size_t) (crestCount % 9)] = toDbFloored (windowPeak / std::max (1e-9, rms));
+    crestRing[(size_t) (crestCount % 9)] = Db::fromGain (windowPeak / std::max (1e-9, rms));
     ++crestCount;
     const int n = std::min (crestCount, 9);
     std::array<float, 9> sorted = crestRing;
     std::sort (sorted.begin(), sorted.begin() + n);
     const float crestDb = sorted[(size_t) (n / 2)];
 
-    const float hissDb = noiseFloor < 0.999f ? toDbFloored (noiseFloor / Db::toGain (loudestLevel)) : -100.0f;
+    const float hissDb = noiseFloor < 0.999f ? Db::fromGain ((double) (noiseFloor / Db::toGain (loudestLevel))) : -100.0f;
     const float squash = clamp01 ((12.5f - crestDb) / 5.0f);
-    const float flutter = quietCount >= 1 ? toDbFloored (quietMax / std::max (1e-9, quietSum / quietCount)) : 12.0f;
+    const float flutter = quietCount >= 1 ? Db::fromGain (quietMax / std::max (1e-9, quietSum / quietCount)) : 12.0f;
     const float steadiness = clamp01 ((7.0f - flutter) * 0.25f);
     const float hissAmount = clamp01 ((hissDb + 62.0f) / 24.0f);
 
@@ -128,7 +123,7 @@ void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode
     telemetry.autoDrive.store (3.5f - 2.0f * squash);
     telemetry.autoWarmth.store (40.0f + 10.0f * squash);
 
-    const float peakDb = toDbFloored (std::max (1e-6, loudness.getWindowOutputPeak()));
+    const float peakDb = Db::fromGain (std::max (1e-6, loudness.getWindowOutputPeak()));
     const float candidate = std::clamp (std::min (mode.peakTargetDb - peakDb + 4.0f,
                                                   mode.loudnessTargetLufs - loudness.integratedLoudness() - squash),
                                         -8.0f, 12.0f);
