@@ -1,16 +1,42 @@
 #include "KelvaneEditor.h"
-#include "../engine/KelvaneProcessor.h"
+#include "engine/KelvaneProcessor.h"
+#include "engine/ParameterIds.h"
+#include "widgets/FaceLayout.h"
 
 KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
-    : juce::AudioProcessorEditor (p)
+    : KxEditorBase (p), processor (p)
 {
-    setSize (1040, 490);
+    face.setInterceptsMouseClicks (false, true);
+
+    look.setFinish (Kp::makeFinish (isWalnut()));
+
+    auto texts = Kp::makePlateTexts();
+    for (auto& t : texts)
+        t.text = t.text.replace ("@VER@", JucePlugin_VersionString);
+    face.setTexts (std::move (texts));
+    face.repaint();
+
+    rack.addAndMakeVisible (face);
+
+    setDesignSize (Kp::layout::designWidth, Kp::layout::designHeight);
 }
 
-void KelvaneEditor::paint (juce::Graphics& g)
+KelvaneEditor::~KelvaneEditor() = default;
+
+void KelvaneEditor::resized()
 {
-    g.fillAll (juce::Colour (0xff1b1712));
-    g.setColour (juce::Colour (0xffd8b36a));
-    g.setFont (36.0f);
-    g.drawText ("KELVANE", getLocalBounds(), juce::Justification::centred);
+    KxEditorBase::resized();
+    face.setBounds (0, 0, rack.getWidth(), rack.getHeight());
+}
+
+bool KelvaneEditor::isWalnut() const
+{
+    return (bool) processor.parameters.state.getProperty (StateProperty::walnut, false);
+}
+
+void KelvaneEditor::switchFinish()
+{
+    const bool walnut = ! isWalnut();
+    processor.parameters.state.setProperty (StateProperty::walnut, walnut, nullptr);
+    look.setFinish (Kp::makeFinish (walnut));
 }

@@ -1,0 +1,45 @@
+#include "EditorSnapshot.h"
+
+#include "engine/KelvaneProcessor.h"
+
+juce::Image renderEditor (KelvaneProcessor& processor, float scale)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    if (editor == nullptr)
+        return {};
+
+    editor->setSize (juce::roundToInt (1040.0f * scale), juce::roundToInt (490.0f * scale));
+    // Deliver the look's finish broadcast and attachment updates before drawing.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    return image;
+}
+
+juce::String writePngAtomically (const juce::Image& image, const juce::File& target)
+{
+    const auto temp = target.getSiblingFile ("." + target.getFileName() + ".part");
+    temp.deleteFile();
+    {
+        juce::FileOutputStream out (temp);
+        juce::PNGImageFormat png;
+        if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        {
+            out.flush();
+            temp.deleteFile();
+            return "could not write " + target.getFullPathName();
+        }
+        out.flush();
+        if (out.getStatus().failed())
+        {
+            temp.deleteFile();
+            return "could not write " + target.getFullPathName();
+        }
+    }
+    if (! temp.moveFileTo (target))
+    {
+        temp.deleteFile();
+        return "could not move the picture into place at " + target.getFullPathName();
+    }
+    return {};
+}

@@ -1,0 +1,104 @@
+#include "SnapshotOptions.h"
+
+juce::String SnapshotOptions::usage()
+{
+    return "usage: kelvane-snapshot OUT.png [--scale 1.0-1.5] [--finish gold|walnut] [--set ID=VALUE]...\n"
+           "Opens the Kelvane editor on a new processor without a display and writes a PNG of the\n"
+           "window. --set takes parameters by id in their own units, as kelvane-render does.\n";
+}
+
+std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& args, juce::String& error)
+{
+    SnapshotOptions options;
+    juce::StringArray positional;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto valueOf = [&] (const char* flag) -> std::optional<juce::String> {
+            if (i + 1 >= args.size())
+            {
+                error = juce::String (flag) + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+
+        if (arg == "--help" || arg == "-h")
+        {
+            options.help = true;
+        }
+        else if (arg == "--scale")
+        {
+            const auto value = valueOf ("--scale");
+            if (! value)
+                return std::nullopt;
+            const auto text = value->trim();
+            const bool numeric = text.isNotEmpty() && text.containsOnly ("0123456789.");
+            const float scale = text.getFloatValue();
+            if (! numeric || scale < 1.0f || scale > 1.5f)
+            {
+                error = "--scale takes a number from 1.0 to 1.5, not '" + *value + "'";
+                return std::nullopt;
+            }
+            options.scale = scale;
+        }
+        else if (arg == "--finish")
+        {
+            const auto value = valueOf ("--finish");
+            if (! value)
+                return std::nullopt;
+            if (! value->equalsIgnoreCase ("gold") && ! value->equalsIgnoreCase ("walnut"))
+            {
+                error = "--finish takes gold or walnut, not '" + *value + "'";
+                return std::nullopt;
+            }
+            options.walnut = value->equalsIgnoreCase ("walnut");
+            options.finishGiven = true;
+        }
+        else if (arg == "--set")
+        {
+            const auto value = valueOf ("--set");
+            if (! value)
+                return std::nullopt;
+            if (! value->containsChar ('='))
+            {
+                error = "--set takes ID=VALUE, not '" + *value + "'";
+                return std::nullopt;
+            }
+            options.settings.emplace_back (value->upToFirstOccurrenceOf ("=", false, false).trim(),
+                                           value->fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (arg.startsWith ("-") && arg.length() > 1)
+        {
+            error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+        else
+        {
+            positional.add (arg);
+        }
+    }
+
+    if (options.help)
+        return options;
+
+    if (positional.size() != 1)
+    {
+        error = positional.isEmpty() ? "no output file given" : "one output file only";
+        return std::nullopt;
+    }
+
+    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+    if (! options.output.hasFileExtension ("png"))
+    {
+        error = "the output must be a .png file: " + options.output.getFullPathName();
+        return std::nullopt;
+    }
+    if (! options.output.getParentDirectory().isDirectory())
+    {
+        error = "no such folder: " + options.output.getParentDirectory().getFullPathName();
+        return std::nullopt;
+    }
+    return options;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The command line of kelvane-snapshot.
+struct SnapshotOptions
+{
+    juce::File output;
+    float scale = 1.0f;
+    bool walnut = false;
+    bool finishGiven = false;
+    std::vector<std::pair<juce::String, juce::String>> settings; // --set id=value, in order
+    bool help = false;
+
+    // Parses the arguments after the program name; on failure returns nullopt and sets error.
+    static std::optional<SnapshotOptions> parse (const juce::StringArray& args, juce::String& error);
+
+    static juce::String usage();
+};

@@ -1,0 +1,60 @@
+// kelvane-snapshot: a PNG of the Kelvane editor, drawn without a display from the real
+// processor and editor.
+#include "EditorSnapshot.h"
+#include "SnapshotOptions.h"
+#include "engine/KelvaneProcessor.h"
+#include "engine/ParameterIds.h"
+#include "render/ParameterSettings.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr int badInput = 2, failed = 1;
+
+int fail (int code, const juce::String& message)
+{
+    std::cerr << "kelvane-snapshot: " << message << '\n';
+    return code;
+}
+}
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String error;
+    const auto options = SnapshotOptions::parse (args, error);
+    if (! options)
+    {
+        std::cerr << "kelvane-snapshot: " << error << '\n' << SnapshotOptions::usage();
+        return badInput;
+    }
+    if (options->help)
+    {
+        std::cout << SnapshotOptions::usage();
+        return 0;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    KelvaneProcessor processor;
+    for (const auto& [id, value] : options->settings)
+        if (const auto problem = applyParameterSetting (processor, id, value); problem.isNotEmpty())
+            return fail (badInput, problem);
+
+    if (options->finishGiven)
+        processor.parameters.state.setProperty (StateProperty::walnut, options->walnut, nullptr);
+
+    const auto image = renderEditor (processor, options->scale);
+    if (! image.isValid())
+        return fail (failed, "the editor could not be drawn");
+
+    if (const auto problem = writePngAtomically (image, options->output); problem.isNotEmpty())
+        return fail (failed, problem);
+
+    std::cout << "Wrote " << options->output.getFullPathName() << " (" << image.getWidth() << " x "
+              << image.getHeight() << ")\n";
+    return 0;
+}
