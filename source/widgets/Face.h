@@ -16,6 +16,8 @@ public:
 
     void setTexts (std::vector<PlateText> newTexts);
     const std::vector<PlateText>& getTexts() const noexcept { return texts; }
+    // The rendered plate, for checks that it matches the display's pixels.
+    const juce::Image& getCachedPlate() const noexcept { return cache; }
 
     void paint (juce::Graphics& g) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

@@ -59,7 +59,7 @@ float stringWidth (const juce::Font& font, const juce::String& text)
 }
 }
 
-static juce::Font fontOf (juce::Typeface::Ptr typeface, float height)
+juce::Font fontOrDefault (juce::Typeface::Ptr typeface, float height)
 {
     return typeface != nullptr ? fontcompat::fromTypeface (typeface, height) : fontcompat::defaultBold (height);
 }
@@ -68,7 +68,7 @@ juce::Font makeFont (int kind, float height, float tracking)
 {
     juce::SharedResourcePointer<Typefaces> faces;
     auto typeface = kind == title ? faces->bebasNeue : kind == mono ? faces->spaceMono : faces->oswald;
-    auto font = fontOf (typeface, height);
+    auto font = fontOrDefault (typeface, height);
     if (tracking != 0.0f)
         font = fontcompat::withTracking (font, tracking / height);
     return font;
@@ -77,6 +77,6 @@ juce::Font makeFont (int kind, float height, float tracking)
 juce::Font monoFont (float height, bool bold)
 {
     juce::SharedResourcePointer<Typefaces> faces;
-    return fontOf (bold ? faces->spaceMonoBold : faces->spaceMono, height);
+    return fontOrDefault (bold ? faces->spaceMonoBold : faces->spaceMono, height);
 }
 }

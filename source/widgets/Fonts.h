@@ -20,6 +20,9 @@ juce::Font makeFont (int kind, float height, float tracking);
 // Space Mono Regular, or Bold, at the height.
 juce::Font monoFont (float height, bool bold);
 
+// The typeface at the height, or the default font in bold when the typeface is missing.
+juce::Font fontOrDefault (juce::Typeface::Ptr typeface, float height);
+
 // The four typefaces, made from the embedded data once for as long as anyone holds them.
 // Held through juce::SharedResourcePointer (the look does), so they never outlive JUCE's
 // font machinery when a host unloads the plug-in; fonts keep their own typeface alive.

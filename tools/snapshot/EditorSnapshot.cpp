@@ -8,7 +8,7 @@ juce::Image renderEditor (KelvaneProcessor& processor, float scale)
     if (editor == nullptr)
         return {};
 
-    editor->setSize (juce::roundToInt (1040.0f * scale), juce::roundToInt (490.0f * scale));
+    editor->setSize ((int) std::lround (1040.0 * scale), (int) std::lround (490.0 * scale));
     // Deliver the look's finish broadcast and attachment updates before drawing.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
 
