@@ -1,16 +1,22 @@
-#include <widgets/FaceLayout.h>
+#include "Plates.h"
+#include "Preview.h"
+#include "TubePicture.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <iostream>
 
-// Writes kv_walnut.jpg, kv_gold.jpg and tube.jpg into the folder given as the only argument.
+// Writes kv_walnut.jpg, kv_gold.jpg and tube.jpg into OUTPUT_FOLDER; with --preview, also
+// PNG previews for looking at them.
 namespace
 {
-bool writeJpeg (const juce::Image& image, const juce::File& file, float quality)
+constexpr float jpegQuality = 0.88f;
+
+// Written beside the target and moved into place, so a build never sees half a picture.
+bool writeJpeg (const juce::Image& image, const juce::File& file)
 {
     juce::JPEGImageFormat jpeg;
-    jpeg.setQuality (quality);
+    jpeg.setQuality (jpegQuality);
     auto temp = file.getSiblingFile (file.getFileName() + ".part");
     temp.deleteFile();
     {
@@ -21,43 +27,40 @@ bool writeJpeg (const juce::Image& image, const juce::File& file, float quality)
     return temp.moveFileTo (file);
 }
 
-juce::Image flatPlate (juce::Colour base)
+int usage()
 {
-    using namespace Kp::layout;
-    juce::Image image (juce::Image::RGB, designWidth * artScale, designHeight * artScale, true);
-    juce::Graphics g (image);
-    g.fillAll (base);
-    g.addTransform (juce::AffineTransform::scale ((float) artScale));
-    for (auto& cap : knobCaps)
-    {
-        g.setColour (juce::Colour (cap.colour));
-        g.fillEllipse (cap.x - cap.radius, cap.y - cap.radius, cap.radius * 2, cap.radius * 2);
-    }
-    return image;
+    std::cerr << "usage: kelvane-artwork OUTPUT_FOLDER [--preview PREVIEW_FOLDER]\n";
+    return 2;
 }
 }
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && ! (argc == 4 && juce::String (argv[2]) == "--preview"))
+        return usage();
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto folder = cwd.getChildFile (argv[1]);
+    if (! folder.createDirectory())
     {
-        std::cerr << "usage: kelvane-artwork OUTPUT_FOLDER\n";
-        return 2;
+        std::cerr << "kelvane-artwork: cannot create " << folder.getFullPathName() << "\n";
+        return 1;
     }
-    juce::ScopedJuceInitialiser_GUI* noGui = nullptr;
-    juce::ignoreUnused (noGui);
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    folder.createDirectory();
 
-    juce::Image tube (juce::Image::RGB, 480, 600, true);
-    juce::Graphics (tube).fillAll (juce::Colour (0xff201510));
+    const auto walnut = art::makeWalnutPlate();
+    const auto gold = art::makeGoldPlate();
+    const auto tube = art::makeTubePicture();
 
-    const bool ok = writeJpeg (flatPlate (juce::Colour (0xffb8bbbe)), folder.getChildFile ("kv_walnut.jpg"), 0.9f)
-                 && writeJpeg (flatPlate (juce::Colour (0xff141416)), folder.getChildFile ("kv_gold.jpg"), 0.9f)
-                 && writeJpeg (tube, folder.getChildFile ("tube.jpg"), 0.9f);
+    const bool ok = writeJpeg (walnut, folder.getChildFile ("kv_walnut.jpg"))
+                 && writeJpeg (gold, folder.getChildFile ("kv_gold.jpg"))
+                 && writeJpeg (tube, folder.getChildFile ("tube.jpg"));
     if (! ok)
     {
         std::cerr << "kelvane-artwork: could not write the pictures into " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+    if (argc == 4 && ! art::writePreviews (walnut, gold, tube, cwd.getChildFile (argv[3])))
+    {
+        std::cerr << "kelvane-artwork: could not write the previews into " << argv[3] << "\n";
         return 1;
     }
     return 0;
