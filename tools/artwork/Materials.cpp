@@ -39,12 +39,18 @@ void brushedMetal (Canvas& canvas, juce::Rectangle<int> area, Rgb base, std::uin
     // A hair of blur across the grain so neighbouring lines are not perfectly independent.
     boxBlurColumns (streaks.data(), w, h, 1);
 
+    // Brushed metal spreads the light across the grain: broad soft bands of sheen that run
+    // across the brushing.
+    std::vector<float> sheen ((size_t) w);
+    for (int i = 0; i < w; ++i)
+        sheen[(size_t) i] = 1.0f + 0.045f * fbm ((float) i * 0.0016f, 0.5f, 2, seed + 9);
+
     canvas.forEach (area, [&] (int x, int y, Rgb& p)
     {
         const int u = x - area.getX(), v = y - area.getY();
         const float s = vertical ? streaks[(size_t) u * (size_t) w + (size_t) v]
                                  : streaks[(size_t) v * (size_t) w + (size_t) u];
-        p = base * (1.0f + s);
+        p = base * ((1.0f + s) * sheen[(size_t) (vertical ? v : u)]);
     });
 }
 
@@ -128,6 +134,34 @@ Rgb walnutAt (float x, float y, std::uint32_t seed)
     c = mix (c, dark, 0.7f * late);
     c = mix (c, dark, 0.4f * figure);
     return c * (1.0f - pore);
+}
+
+void dust (Canvas& canvas, int count, Rgb colour, std::uint32_t seed)
+{
+    Random random (seed);
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = random.range (0.0f, (float) canvas.getWidth()), y = random.range (0.0f, (float) canvas.getHeight());
+        const float r = 0.5f + 1.6f * std::pow (random.uniform(), 3.0f);
+        const float strength = random.range (0.15f, 0.5f);
+        juce::Path speck;
+        // Specks and the odd short fibre.
+        if (random.uniform() < 0.05f)
+        {
+            const float a = random.range (0.0f, juce::MathConstants<float>::twoPi), len = random.range (6.0f, 20.0f);
+            speck.startNewSubPath (x, y);
+            speck.quadraticTo (x + std::cos (a + 0.15f) * len * 0.5f, y + std::sin (a + 0.15f) * len * 0.5f,
+                               x + std::cos (a) * len, y + std::sin (a) * len);
+            speck = [&] { juce::Path stroked; juce::PathStrokeType (0.7f).createStrokedPath (stroked, speck); return stroked; }();
+        }
+        else
+        {
+            speck.addEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+        }
+        auto mask = coverage (speck, 3);
+        mask.blur (0.6f);
+        canvas.paint (mask, colour, strength);
+    }
 }
 
 Rgb aluminiumColour() { return linear (184, 187, 189); }

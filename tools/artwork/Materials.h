@@ -20,6 +20,9 @@ void scratchedBlack (Canvas& canvas, juce::Rectangle<int> area, Rgb base, std::u
 // Walnut with the grain running down the picture, at a point in canvas pixels.
 Rgb walnutAt (float x, float y, std::uint32_t seed);
 
+// Dust settled on the unit: small soft specks and a few fibres, painted in this colour.
+void dust (Canvas& canvas, int count, Rgb colour, std::uint32_t seed);
+
 // Colours of the materials, linear.
 Rgb aluminiumColour();
 Rgb blackPanelColour();

@@ -11,11 +11,10 @@ namespace art
 {
 struct Look
 {
-    Rgb panel;            // the plate's own colour, for the edges cut into it
-    Finish panelFinish;
+    Finish panelFinish;   // how the edges cut into the plate answer the light
     Rgb bezel;            // raised frames around the meters and the tube
     Finish bezelFinish;
-    bool goldRims;        // gold outer edge on the frames
+    bool goldRims;        // gold outer edge on the frames, gold lips round the recesses
     Rgb recessFloor;      // inside keys and the LED channel
     Rgb screw;
     Finish screwFinish;

@@ -71,7 +71,6 @@ juce::Image makeWalnutPlate()
     brushedMetal (canvas, canvas.bounds(), aluminiumColour(), seed);
 
     Look look;
-    look.panel = aluminiumColour();
     look.panelFinish = aluminiumFinish();
     look.bezel = linear (24, 24, 26);
     look.bezelFinish = anodisedFinish();
@@ -85,6 +84,7 @@ juce::Image makeWalnutPlate()
     drawFeatures (canvas, look, seed);
     drawWalnutCheeks (canvas, seed + 50);
     drawScrews (canvas, look, seed + 60);
+    dust (canvas, 120, linear (120, 118, 112), seed + 80);
     developPhotograph (canvas, seed + 70);
     return canvas.toImage();
 }
@@ -96,7 +96,6 @@ juce::Image makeGoldPlate()
     scratchedBlack (canvas, canvas.bounds(), blackPanelColour(), seed);
 
     Look look;
-    look.panel = blackPanelColour();
     look.panelFinish = anodisedFinish();
     look.bezel = linear (14, 14, 15);
     look.bezelFinish = anodisedFinish();
@@ -109,6 +108,7 @@ juce::Image makeGoldPlate()
     drawFeatures (canvas, look, seed);
     drawGoldTrim (canvas);
     drawScrews (canvas, look, seed + 60);
+    dust (canvas, 260, linear (150, 146, 140), seed + 80);
     developPhotograph (canvas, seed + 70);
     return canvas.toImage();
 }

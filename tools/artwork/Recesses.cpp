@@ -20,7 +20,7 @@ juce::Path roundedBox (juce::Rectangle<float> r, float corner)
 void drawFrame (Canvas& canvas, juce::Rectangle<float> outer, float outerCorner,
                 juce::Rectangle<float> inner, float innerCorner, const Look& look)
 {
-    const float rim = look.goldRims ? 12.0f : 7.0f, fall = 4.0f, frameHeight = 7.0f;
+    const float rim = look.goldRims ? 10.0f : 7.0f, fall = 4.0f, frameHeight = 7.0f;
     auto height = [=] (float x, float y)
     {
         const float dOut = roundedBoxDistance (x, y, outer, outerCorner);
@@ -45,7 +45,9 @@ void drawFrame (Canvas& canvas, juce::Rectangle<float> outer, float outerCorner,
         Surface s;
         s.cover = std::clamp (0.5f - dOut, 0.0f, 1.0f) * std::clamp (dIn + 0.5f, 0.0f, 1.0f);
         const bool gold = look.goldRims && -dOut < rim;
-        s.albedo = gold ? goldColour() : look.bezel;
+        // Satin anodising keeps a faint trace of the brushing beneath it.
+        const float brushing = 1.0f + 0.12f * valueNoise (x * 0.01f, y * 0.9f, 404) + 0.06f * valueNoise (x * 0.1f, y * 1.7f, 405);
+        s.albedo = gold ? goldColour() : look.bezel * brushing;
         s.finish = gold ? goldFinish() : look.bezelFinish;
         return s;
     };
@@ -72,9 +74,10 @@ void drawRecess (Canvas& canvas, juce::Rectangle<float> box, float corner, float
         s.cover = std::clamp (chamfer + 0.5f - d, 0.0f, 1.0f);
         if (d > 0.0f)
         {
-            // The chamfer is the panel cut at an angle; keep the panel's own texture.
-            s.albedo = canvas.at ((int) x, (int) y);
-            s.finish = look.panelFinish;
+            // The chamfer is the panel cut at an angle: it keeps the brushed texture, or on the
+            // black finish shows a gold lip.
+            s.albedo = look.goldRims ? goldColour() * 0.7f : canvas.at ((int) x, (int) y);
+            s.finish = look.goldRims ? goldFinish() : look.panelFinish;
         }
         else
         {
@@ -99,9 +102,10 @@ void drawRecess (Canvas& canvas, juce::Rectangle<float> box, float corner, float
 
 void drawMeterWindow (Canvas& canvas, Kp::layout::Box bounds, const Look& look, std::uint32_t seed)
 {
-    const auto outer = toCanvas (bounds);
-    const auto inner = outer.reduced ((float) Kp::layout::vuMargin * artScale);
-    drawFrame (canvas, outer, 12.0f, inner, 3.0f, look);
+    const auto box = toCanvas (bounds);
+    const auto inner = box.reduced ((float) Kp::layout::vuMargin * artScale);
+    // A gold rim is laid round the outside of the bezel, so the margin itself stays dark.
+    drawFrame (canvas, look.goldRims ? box.expanded (4.5f) : box, 12.0f, inner, 3.0f, look);
 
     // Cream scale paper, warmer and a touch darker toward its edges.
     const Rgb centre = linear (243, 234, 208), edge = linear (224, 206, 166);
@@ -161,7 +165,7 @@ void drawLedStrip (Canvas& canvas, const Look& look)
 void drawTubeFrame (Canvas& canvas, const Look& look)
 {
     const auto window = toCanvas (Kp::layout::tube);
-    const float bezel = 5.0f * artScale;
+    const float bezel = 7.0f * artScale;
     drawFrame (canvas, window.expanded (bezel), 9.0f, window, 2.0f, look);
     // Behind the window: the dark cavity the tube stands in (the editor draws the tube over it).
     canvas.paint (coverage (roundedBox (window, 2.0f), 1), linear (8, 7, 7));
