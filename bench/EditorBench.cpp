@@ -56,3 +56,56 @@ BENCHMARK_CAPTURE (BM_FaceRepaintFromCache, gold, false)->Unit (benchmark::kMicr
 BENCHMARK_CAPTURE (BM_FaceRepaintFromCache, walnut, true)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (BM_FaceCacheBuild, gold, false)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (BM_FaceCacheBuild, walnut, true)->Unit (benchmark::kMillisecond);
+
+// One knob and one row of keys repainted at scale 1.5, their static layers already cached.
+#include "engine/KelvaneProcessor.h"
+#include "engine/ParameterIds.h"
+#include "widgets/Keys.h"
+#include "widgets/Knob.h"
+
+namespace
+{
+    void BM_KnobRepaint (benchmark::State& state)
+    {
+        KelvaneProcessor processor;
+        Kp::Look look;
+        look.setFinish (Kp::makeFinish (false));
+        auto* drive = processor.parameters.getParameter (ParamId::drive);
+        drive->setValueNotifyingHost (0.6f);
+        Kp::Knob knob (look, drive, "DRIVE", 30.0f, -52.0f, false);
+        knob.setCentre (60.0f, 70.0f);
+        juce::Image target (juce::Image::ARGB, 180, 190, true);
+        const auto paint = [&] {
+            juce::Graphics g (target);
+            g.addTransform (juce::AffineTransform::scale (1.5f));
+            knob.paintEntireComponent (g, false);
+        };
+        paint();
+        for (auto _ : state)
+            paint();
+    }
+
+    void BM_TargetRowRepaint (benchmark::State& state)
+    {
+        KelvaneProcessor processor;
+        Kp::Look look;
+        look.setFinish (Kp::makeFinish (false));
+        Kp::ChoiceRow row (look, processor.parameters.getParameter (ParamId::mode),
+                           { "CD", "INSTAGRAM", "RADIO", "VINYL", "CLUB", "STREAMING" }, juce::Colour (0xFFF6A43A));
+        row.setSize (491, 30);
+        std::vector<juce::Rectangle<int>> keys;
+        for (int i = 0; i < 6; ++i)
+            keys.emplace_back (83 * i, 0, 76, 30);
+        row.setSegments (keys);
+        juce::Image target (juce::Image::ARGB, 737, 45, true);
+        for (auto _ : state)
+        {
+            juce::Graphics g (target);
+            g.addTransform (juce::AffineTransform::scale (1.5f));
+            row.paintEntireComponent (g, false);
+        }
+    }
+}
+
+BENCHMARK (BM_KnobRepaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TargetRowRepaint)->Unit (benchmark::kMicrosecond);

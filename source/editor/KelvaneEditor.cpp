@@ -1,10 +1,43 @@
 #include "KelvaneEditor.h"
 #include "engine/KelvaneProcessor.h"
 #include "engine/ParameterIds.h"
+#include "mastering/TargetMode.h"
 #include "widgets/FaceLayout.h"
 
+namespace
+{
+namespace L = Kp::layout;
+
+constexpr juce::uint32 amberLamp = 0xFFF6A43A;
+constexpr juce::uint32 limiterLamp = 0xFFFF6B78;
+constexpr juce::uint32 autoListenLamp = 0xFF43D8A4;
+
+juce::StringArray targetLegends()
+{
+    juce::StringArray legends;
+    for (const auto& mode : targetModeTable)
+        legends.add (juce::String (mode.name).toUpperCase());
+    return legends;
+}
+
+juce::Rectangle<int> boundsOf (L::Box b) { return { b.x, b.y, b.w, b.h }; }
+}
+
 KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
-    : KxEditorBase (p), processor (p)
+    : KxEditorBase (p),
+      processor (p),
+      modeRow (look, p.parameters.getParameter (ParamId::mode), targetLegends(), juce::Colour (amberLamp)),
+      limiterToggle (look, p.parameters.getParameter (ParamId::limiter), "LIMITER", "LIMITER", juce::Colour (limiterLamp)),
+      inputKnob (look, p.parameters.getParameter (ParamId::input), "INPUT", 30.0f, -52.0f, L::knobCaps[0].light),
+      driveKnob (look, p.parameters.getParameter (ParamId::drive), "DRIVE", 30.0f, -52.0f, L::knobCaps[1].light),
+      warmthKnob (look, p.parameters.getParameter (ParamId::warmth), "WARMTH", 30.0f, -52.0f, L::knobCaps[2].light),
+      biasKnob (look, p.parameters.getParameter (ParamId::bias), "BIAS", 30.0f, -52.0f, L::knobCaps[3].light),
+      mixKnob (look, p.parameters.getParameter (ParamId::mix), "MIX", 30.0f, -52.0f, L::knobCaps[4].light),
+      outputKnob (look, p.parameters.getParameter (ParamId::output), "OUTPUT", 30.0f, -52.0f, L::knobCaps[5].light),
+      dehissKnob (look, p.parameters.getParameter (ParamId::dehiss), "DE-HISS", 22.0f, -42.0f, L::knobCaps[6].light),
+      reviveKnob (look, p.parameters.getParameter (ParamId::revive), "REVIVE", 22.0f, -42.0f, L::knobCaps[7].light),
+      kelToggle (look, p.parameters.getParameter (ParamId::kel), "KEL AI REMASTER", "KEL AI REMASTER", juce::Colour (amberLamp)),
+      autoListenToggle (look, p.parameters.getParameter (ParamId::kelauto), "AUTO LISTEN", "AUTO LISTEN", juce::Colour (autoListenLamp))
 {
     face.setInterceptsMouseClicks (false, true);
 
@@ -17,8 +50,38 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
     face.repaint();
 
     rack.addAndMakeVisible (face);
+    for (auto* c : std::initializer_list<juce::Component*> {
+             &modeRow, &limiterToggle, &kelToggle, &autoListenToggle, &relistenButton, &finishButton,
+             &inputKnob, &driveKnob, &warmthKnob, &biasKnob, &mixKnob, &outputKnob, &dehissKnob, &reviveKnob,
+             &statusLabel })
+        face.addAndMakeVisible (c);
 
-    setDesignSize (Kp::layout::designWidth, Kp::layout::designHeight);
+    limiterToggle.idleColour = juce::Colour (limiterLamp);
+    autoListenToggle.idleColour = juce::Colour (autoListenLamp);
+    limiterToggle.repaint();
+    autoListenToggle.repaint();
+
+    std::vector<juce::Rectangle<int>> keys;
+    for (int i = 0; i < L::modeKeyCount; ++i)
+        keys.emplace_back (L::modeKeyPitch * i, 0, L::modeKeyWidth, L::modeRow.h);
+    modeRow.setSegments (std::move (keys));
+
+    relistenButton.setText ("RE-LISTEN");
+    relistenButton.onClick = [this] { processor.relisten(); };
+    relistenButton.setTooltip ("Start listening again from here (after an edit, or on a new song).");
+    modeRow.setTooltip ("Target: the loudness and tone each master mode aims for.");
+
+    statusLabel.setFont (Kp::makeFont (Kp::mono, 10.5f, 0.0f));
+    statusLabel.setColour (juce::Label::textColourId, look.finish().heading);
+    statusLabel.setJustificationType (juce::Justification::topLeft);
+    statusLabel.setMinimumHorizontalScale (0.8f);
+    statusLabel.setInterceptsMouseClicks (false, false);
+
+    finishButton.setText (isWalnut() ? "WALNUT" : "GOLD");
+    finishButton.setTooltip ("FINISH: switch between the black-and-gold and the walnut-and-aluminium faceplate.");
+    finishButton.onClick = [this] { switchFinish(); };
+
+    setDesignSize (L::designWidth, L::designHeight);
 }
 
 KelvaneEditor::~KelvaneEditor() = default;
@@ -27,6 +90,18 @@ void KelvaneEditor::resized()
 {
     KxEditorBase::resized();
     face.setBounds (0, 0, rack.getWidth(), rack.getHeight());
+
+    finishButton.setBounds (boundsOf (L::finishButton));
+    modeRow.setBounds (boundsOf (L::modeRow));
+    limiterToggle.setBounds (boundsOf (L::limiterToggle));
+    kelToggle.setBounds (boundsOf (L::kelToggle));
+    autoListenToggle.setBounds (boundsOf (L::autoListenToggle));
+    relistenButton.setBounds (boundsOf (L::relistenButton));
+    statusLabel.setBounds (boundsOf (L::statusLabel));
+
+    Kp::Knob* knobs[] { &inputKnob, &driveKnob, &warmthKnob, &biasKnob, &mixKnob, &outputKnob, &dehissKnob, &reviveKnob };
+    for (size_t i = 0; i < L::knobCaps.size(); ++i)
+        knobs[i]->setCentre (L::knobCaps[i].x, L::knobCaps[i].y);
 }
 
 bool KelvaneEditor::isWalnut() const
@@ -39,4 +114,51 @@ void KelvaneEditor::switchFinish()
     const bool walnut = ! isWalnut();
     processor.parameters.state.setProperty (StateProperty::walnut, walnut, nullptr);
     look.setFinish (Kp::makeFinish (walnut));
+    statusLabel.setColour (juce::Label::textColourId, look.finish().heading);
+    finishButton.setText (walnut ? "WALNUT" : "GOLD");
+}
+
+void KelvaneEditor::tick()
+{
+    const auto& t = processor.telemetry;
+    const bool k = kelToggle.isOn();
+    const bool a = autoListenToggle.isOn();
+    const int s = t.listenState.load (std::memory_order_relaxed);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &autoListenToggle, &relistenButton, &dehissKnob, &reviveKnob, &statusLabel })
+        c->setEnabled (k);
+    const bool manualAnalysisKnobs = k && ! (a && s == 2);
+    dehissKnob.setEnabled (manualAnalysisKnobs);
+    reviveKnob.setEnabled (manualAnalysisKnobs);
+
+    const auto text = readOut();
+    if (text != statusLabel.getText())
+        statusLabel.setText (text, juce::dontSendNotification);
+}
+
+juce::String KelvaneEditor::readOut() const
+{
+    const auto& t = processor.telemetry;
+    if (! kelToggle.isOn())
+        return "KEL AI is off: the tube stage and the target mode do the work.";
+
+    const int s = t.listenState.load (std::memory_order_relaxed);
+    if (s == 1)
+        return "LISTENING...  play the loudest part of the song (the chorus); it keeps following the loudest section";
+    if (s == 2)
+    {
+        auto text = juce::String::formatted ("REMASTERED  -  crest %.1f dB  -  hiss %+.0f dB\n",
+                                             (double) t.crestDb.load (std::memory_order_relaxed),
+                                             (double) t.hissDb.load (std::memory_order_relaxed));
+        if (autoListenToggle.isOn())
+            text << juce::String::formatted ("auto: de-hiss %.0f  -  revive %.0f  -  drive %.1f  -  warmth %.0f",
+                                             (double) t.autoDehiss.load (std::memory_order_relaxed),
+                                             (double) t.autoRevive.load (std::memory_order_relaxed),
+                                             (double) t.autoDrive.load (std::memory_order_relaxed),
+                                             (double) t.autoWarmth.load (std::memory_order_relaxed));
+        else
+            text << "manual: set DE-HISS and REVIVE";
+        return text;
+    }
+    return "READY";
 }

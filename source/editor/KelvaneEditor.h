@@ -2,11 +2,15 @@
 
 #include "KxEditorBase.h"
 #include "widgets/Face.h"
+#include "widgets/Keys.h"
+#include "widgets/Knob.h"
 #include "widgets/Look.h"
 
 class KelvaneProcessor;
 
-// The plug-in window: the faceplate in the finish stored with the processor's state.
+// The plug-in window: the faceplate in the finish stored with the processor's state, its
+// knobs and keys bound to the parameters, and a 33 ms tick that carries the processor's
+// published analysis to the read-out.
 class KelvaneEditor : public KxEditorBase
 {
 public:
@@ -22,12 +26,22 @@ public:
     const Kp::Look& getLook() const noexcept { return look; }
     Kp::Face& getFace() noexcept { return face; }
 
+protected:
+    void tick() override;
+
 private:
     bool isWalnut() const;
+    juce::String readOut() const;
 
     KelvaneProcessor& processor;
     Kp::Look look;
     Kp::Face face { look };
+    Kp::ChoiceRow modeRow;
+    Kp::Toggle limiterToggle;
+    Kp::Knob inputKnob, driveKnob, warmthKnob, biasKnob, mixKnob, outputKnob, dehissKnob, reviveKnob;
+    Kp::Toggle kelToggle, autoListenToggle;
+    Kp::Button relistenButton { look }, finishButton { look };
+    juce::Label statusLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneEditor)
 };

@@ -2,6 +2,17 @@
 
 namespace Kp
 {
+namespace
+{
+// Whether a cache of iw x ih pixels covers w x h units at pixel scale s when drawn one pixel
+// per display pixel. Then the layer is drawn at exactly that scale and the blit is a plain
+// copy; otherwise (a fractional size rounded down) it is stretched over the bounds.
+bool coversAtPixelScale (int iw, int ih, float w, float h, float s) noexcept
+{
+    return (float) iw >= w * s - 0.001f && (float) ih >= h * s - 0.001f;
+}
+}
+
 void drawCachedLayer (juce::Graphics& g, juce::Rectangle<int> bounds, bool opaque,
                       juce::Image& cache, float& cacheScale,
                       const std::function<void (juce::Graphics&)>& draw)
@@ -17,14 +28,21 @@ void drawCachedLayer (juce::Graphics& g, juce::Rectangle<int> bounds, bool opaqu
         cache = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, iw, ih, ! opaque, juce::NativeImageType());
         cacheScale = s;
         juce::Graphics layer (cache);
-        layer.addTransform (juce::AffineTransform::scale ((float) iw / w, (float) ih / h));
+        if (coversAtPixelScale (iw, ih, w, h, s))
+            layer.addTransform (juce::AffineTransform::scale (s));
+        else
+            layer.addTransform (juce::AffineTransform::scale ((float) iw / w, (float) ih / h));
         layer.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         draw (layer);
     }
 
-    if (! g.getClipBounds().isEmpty())
-        g.drawImageTransformed (cache, juce::AffineTransform::scale (w / (float) iw, h / (float) ih)
-                                           .translated ((float) bounds.getX(), (float) bounds.getY()));
+    if (g.getClipBounds().isEmpty())
+        return;
+
+    const auto toBounds = coversAtPixelScale (iw, ih, w, h, cacheScale)
+                              ? juce::AffineTransform::scale (1.0f / cacheScale)
+                              : juce::AffineTransform::scale (w / (float) iw, h / (float) ih);
+    g.drawImageTransformed (cache, toBounds.translated ((float) bounds.getX(), (float) bounds.getY()));
 }
 
 void drawLabel (juce::Graphics& g, const juce::String& text, const juce::Font& font,

@@ -59,10 +59,11 @@ TEST (EditorFrame, FaceIsRenderedAtTheWindowsPixelSizeWithNoDoubleScaling)
     const auto& plate = editor->getFace().getCachedPlate();
     EXPECT_EQ (plate.getWidth(), 1560);
     EXPECT_EQ (plate.getHeight(), 735);
-    // The window's pixels are the cached plate's pixels, one to one.
+    // Where no widget covers the plate (a band between the meters and the knobs), the
+    // window's pixels are the cached plate's pixels, one to one.
     int differing = 0;
-    for (int y = 100; y < 735; y += 37)
-        for (int x = 0; x < 1560; x += 13)
+    for (int y = 300; y < 352; y += 3)
+        for (int x = 0; x < 1560; x += 7)
             differing += image.getPixelAt (x, y) != plate.getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (differing, 0);
 }

@@ -1,0 +1,156 @@
+#include "Keys.h"
+#include "PlateDrawing.h"
+
+namespace Kp
+{
+namespace
+{
+constexpr float disabledAlpha = 0.4f;
+
+juce::Rectangle<float> lampArea (juce::Rectangle<float> r, float heightFraction = 1.0f)
+{
+    return { r.getX() + 1.0f, r.getY() + 1.0f, std::max (0.0f, r.getWidth() - 2.0f),
+             std::max (0.0f, (r.getHeight() - 2.0f) * heightFraction) };
+}
+}
+
+void drawKey (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool lit,
+              juce::Colour lampColour, juce::Colour idleColour, bool hover, bool pressed)
+{
+    const auto font = makeFont (plate, r.getHeight() > 22.0f ? 10.5f : 9.5f, 1.6f);
+    const float legendX = r.getX() + r.getWidth() * 0.5f;
+    const float baseline = r.getY() + r.getHeight() * 0.5f + 3.4f + (pressed ? 0.8f : 0.0f);
+
+    if (lit)
+    {
+        for (int n = 3; n >= 1; --n)
+        {
+            const float grow = 1.4f * (float) n;
+            const juce::Rectangle<float> glow (r.getX() - grow, r.getY() - grow,
+                                               std::max (0.0f, r.getWidth() + 2.0f * grow),
+                                               std::max (0.0f, r.getHeight() + 2.0f * grow));
+            g.setColour (lampColour.withAlpha ((juce::uint8) 0x1A));
+            g.fillRoundedRectangle (glow, (float) n + 4.0f);
+        }
+
+        g.setColour (lampColour.withAlpha ((juce::uint8) juce::roundToInt ((pressed ? 0.8f : 0.92f) * 255.0f)));
+        g.fillRoundedRectangle (lampArea (r), 2.5f);
+
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 0x4C), 0.0f, r.getY(),
+                                                 juce::Colours::white.withAlpha ((juce::uint8) 0), 0.0f, r.getBottom(), false));
+        g.fillRoundedRectangle (lampArea (r, 0.55f), 2.5f);
+
+        g.setColour (juce::Colour (0xFF1B1208));
+    }
+    else
+    {
+        if (hover)
+        {
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0F));
+            g.fillRoundedRectangle (lampArea (r), 2.5f);
+        }
+        g.setColour (idleColour);
+    }
+
+    drawLabel (g, text, font, legendX, baseline, 1, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Toggle::Toggle (Look& l, juce::RangedAudioParameter* p, juce::String onLegend,
+                juce::String offLegend, juce::Colour lamp)
+    : Widget (l), parameter (p), onText (std::move (onLegend)), offText (std::move (offLegend)), lampColour (lamp)
+{
+    attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float value) {
+        on = value > 0.5f;
+        repaint();
+    }, nullptr);
+    attachment->sendInitialUpdate();
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void Toggle::paint (juce::Graphics& g)
+{
+    const float a = isEnabled() ? 1.0f : disabledAlpha;
+    drawKey (g, getLocalBounds().toFloat(), on ? onText : offText, on, lampColour,
+             scaledAlpha (idleColour, a), hover, pressed);
+}
+
+void Toggle::mouseEnter (const juce::MouseEvent&) { hover = true; repaint(); }
+void Toggle::mouseExit (const juce::MouseEvent&) { hover = false; repaint(); }
+void Toggle::mouseDown (const juce::MouseEvent&) { pressed = true; repaint(); }
+
+void Toggle::mouseUp (const juce::MouseEvent& e)
+{
+    pressed = false;
+    if (getLocalBounds().contains (e.getPosition()))
+        attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
+    repaint();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ChoiceRow::ChoiceRow (Look& l, juce::RangedAudioParameter* p, juce::StringArray keyLabels, juce::Colour lamp)
+    : Widget (l), parameter (p), labels (std::move (keyLabels)), lampColour (lamp)
+{
+    attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float value) {
+        selected = juce::roundToInt (value);
+        repaint();
+    }, nullptr);
+    attachment->sendInitialUpdate();
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void ChoiceRow::setSegments (std::vector<juce::Rectangle<int>> r)
+{
+    segments = std::move (r);
+    repaint();
+}
+
+void ChoiceRow::paint (juce::Graphics& g)
+{
+    const auto keys = std::min ((int) segments.size(), labels.size());
+    for (int i = 0; i < keys; ++i)
+        drawKey (g, segments[(size_t) i].toFloat(), labels[i], i == selected, lampColour,
+                 juce::Colour (idleLegendColour), false, false);
+}
+
+void ChoiceRow::mouseUp (const juce::MouseEvent& e)
+{
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (segments[i].contains (e.getPosition()))
+        {
+            attachment->setValueAsCompleteGesture ((float) i);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Button::Button (Look& l) : Widget (l) {}
+
+void Button::setText (juce::String t)
+{
+    text = std::move (t);
+    repaint();
+}
+
+void Button::paint (juce::Graphics& g)
+{
+    const float a = isEnabled() ? 1.0f : disabledAlpha;
+    drawKey (g, getLocalBounds().toFloat(), text, false, lampColour, scaledAlpha (idleColour, a),
+             hover && isEnabled(), pressed);
+}
+
+void Button::mouseEnter (const juce::MouseEvent&) { hover = true; repaint(); }
+void Button::mouseExit (const juce::MouseEvent&) { hover = false; repaint(); }
+void Button::mouseDown (const juce::MouseEvent&) { pressed = true; repaint(); }
+
+void Button::mouseUp (const juce::MouseEvent& e)
+{
+    pressed = false;
+    repaint();
+    if (getLocalBounds().contains (e.getPosition()) && onClick)
+        onClick();
+}
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Widget.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Kp
+{
+constexpr juce::uint32 idleLegendColour = 0xFFB9B2A0;
+
+// A key in a plate recess: an unlit legend, or a glowing lamp with a dark legend.
+void drawKey (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool lit,
+              juce::Colour lampColour, juce::Colour idleColour, bool hover, bool pressed);
+
+// A latching key bound to a switch parameter. It never changes its own state: the new state
+// comes back through the attachment, so a host that refuses or alters a change is shown as is.
+class Toggle : public Widget
+{
+public:
+    Toggle (Look& look, juce::RangedAudioParameter* parameter, juce::String onText,
+            juce::String offText, juce::Colour lampColour);
+
+    bool isOn() const noexcept { return on; }
+
+    void paint (juce::Graphics& g) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    juce::Colour idleColour { idleLegendColour };
+
+private:
+    juce::RangedAudioParameter* parameter;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    juce::String onText, offText;
+    juce::Colour lampColour;
+    bool on = false, hover = false, pressed = false;
+};
+
+// A row of keys of which exactly one is lit, bound to a choice parameter.
+class ChoiceRow : public Widget
+{
+public:
+    ChoiceRow (Look& look, juce::RangedAudioParameter* parameter, juce::StringArray labels, juce::Colour lampColour);
+
+    void setSegments (std::vector<juce::Rectangle<int>> r);
+    int getSelected() const noexcept { return selected; }
+
+    void paint (juce::Graphics& g) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+private:
+    juce::RangedAudioParameter* parameter;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    juce::StringArray labels;
+    juce::Colour lampColour;
+    std::vector<juce::Rectangle<int>> segments;
+    int selected = 0;
+};
+
+// A momentary key that runs a callback when released over it. Never lit.
+class Button : public Widget
+{
+public:
+    explicit Button (Look& look);
+
+    void setText (juce::String t);
+    const juce::String& getText() const noexcept { return text; }
+
+    void paint (juce::Graphics& g) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    std::function<void()> onClick;
+    juce::Colour idleColour { idleLegendColour };
+    juce::Colour lampColour { 0xFFF6A43A };
+
+private:
+    juce::String text;
+    bool hover = false, pressed = false;
+};
+}
