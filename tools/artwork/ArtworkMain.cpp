@@ -10,7 +10,7 @@
 // PNG previews for looking at them.
 namespace
 {
-constexpr float jpegQuality = 0.88f;
+constexpr float jpegQuality = 0.9f;
 
 // Written beside the target and moved into place, so a build never sees half a picture.
 bool writeJpeg (const juce::Image& image, const juce::File& file)

@@ -95,10 +95,10 @@ public:
         for (int y = area.getY(); y < area.getBottom(); ++y)
         {
             Rgb* r = row (y);
-            const float* m = mask.row (y) - mask.area.getX();
+            const float* m = mask.row (y);
             for (int x = area.getX(); x < area.getRight(); ++x)
-                if (m[x] > 0.0f)
-                    fn (x, y, m[x], r[x]);
+                if (const float v = m[x - mask.area.getX()]; v > 0.0f)
+                    fn (x, y, v, r[x]);
         }
     }
 

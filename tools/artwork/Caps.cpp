@@ -19,11 +19,11 @@ void drawCapShadow (Canvas& canvas, const Kp::layout::Cap& cap, float strength)
 {
     const float cx = cap.x * artScale, cy = cap.y * artScale, r = cap.radius * artScale;
     // A wide soft shadow from the cap's height and a tight dark one where it meets the panel.
-    castShadow (canvas, disc (cx, cy, r), 0.13f * r, 0.11f * r, 0.5f * strength);
+    castShadow (canvas, disc (cx, cy, r), 0.17f * r, 0.12f * r, 0.55f * strength);
     castShadow (canvas, disc (cx, cy, r * 1.01f), 0.035f * r, 0.035f * r, 0.55f * strength);
 }
 
-void drawCap (Canvas& canvas, const Kp::layout::Cap& cap)
+void drawCap (Canvas& canvas, const Kp::layout::Cap& cap, Rgb panel)
 {
     const float cx = cap.x * artScale, cy = cap.y * artScale, radius = cap.radius * artScale;
     // Flat top with a slight crown, and a rounded shoulder down to the panel.
@@ -50,7 +50,7 @@ void drawCap (Canvas& canvas, const Kp::layout::Cap& cap)
         }
         // Small black caps have a grip: fine ribs round the shoulder.
         if (knurled)
-            h += 0.3f * std::sin (std::atan2 (dy, dx) * 40.0f) * smoothstep (top * 0.95f, top + 4.0f, r);
+            h += 0.5f * std::sin (std::atan2 (dy, dx) * 72.0f) * smoothstep (top - 2.0f, top + 3.0f, r);
         return h;
     };
     auto surface = [=] (float x, float y)
@@ -82,6 +82,19 @@ void drawCap (Canvas& canvas, const Kp::layout::Cap& cap)
         const float q = a * a + b * b;
         const float glint = strength * std::exp (-q * q) * inside;
         p = p + Rgb { glint, glint, glint };
+    });
+
+    // The lower shoulder mirrors the lit panel round the cap: a faint light rim along the
+    // bottom edge, fading out toward the sides.
+    canvas.forEach (area, [&] (int ix, int iy, Rgb& p)
+    {
+        const float x = (float) ix + 0.5f, y = (float) iy + 0.5f;
+        const float r = std::hypot (x - cx, y - cy);
+        if (r >= radius || r < top)
+            return;
+        const float facing = std::max (0.0f, ((x - cx) * 0.35f + (y - cy)) / r);
+        const float band = smoothstep (top + 0.3f * shoulder, radius - 1.5f, r) * (1.0f - smoothstep (radius - 1.5f, radius, r));
+        p = p + panel * (0.1f * band * facing * facing);
     });
 }
 }

@@ -136,12 +136,14 @@ Rgb walnutAt (float x, float y, std::uint32_t seed)
     return c * (1.0f - pore);
 }
 
-void dust (Canvas& canvas, int count, Rgb colour, std::uint32_t seed)
+void dust (Canvas& canvas, int count, Rgb colour, std::uint32_t seed, const std::function<bool (float, float)>& keepClear)
 {
     Random random (seed);
     for (int i = 0; i < count; ++i)
     {
         const float x = random.range (0.0f, (float) canvas.getWidth()), y = random.range (0.0f, (float) canvas.getHeight());
+        if (keepClear (x, y))
+            continue;
         const float r = 0.5f + 1.6f * std::pow (random.uniform(), 3.0f);
         const float strength = random.range (0.15f, 0.5f);
         juce::Path speck;

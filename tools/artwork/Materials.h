@@ -4,6 +4,7 @@
 #include "Relief.h"
 
 #include <cstdint>
+#include <functional>
 
 // The plate's materials: flat textures laid over an area, and the finishes that relief
 // objects made of them use.
@@ -20,8 +21,9 @@ void scratchedBlack (Canvas& canvas, juce::Rectangle<int> area, Rgb base, std::u
 // Walnut with the grain running down the picture, at a point in canvas pixels.
 Rgb walnutAt (float x, float y, std::uint32_t seed);
 
-// Dust settled on the unit: small soft specks and a few fibres, painted in this colour.
-void dust (Canvas& canvas, int count, Rgb colour, std::uint32_t seed);
+// Dust settled on the unit: small soft specks and a few fibres, painted in this colour,
+// except where keepClear (x, y) says a speck would be mistaken for a mark.
+void dust (Canvas& canvas, int count, Rgb colour, std::uint32_t seed, const std::function<bool (float, float)>& keepClear);
 
 // Colours of the materials, linear.
 Rgb aluminiumColour();

@@ -19,6 +19,7 @@ struct Look
     Rgb screw;
     Finish screwFinish;
     float shadowStrength; // how much a cast shadow takes from the panel
+    Rgb panel;            // the plate's colour, as glossy parts mirror it
 };
 
 constexpr float artScale = (float) Kp::layout::artScale;
@@ -27,7 +28,7 @@ constexpr float artScale = (float) Kp::layout::artScale;
 juce::Rectangle<float> toCanvas (Kp::layout::Box box);
 
 void drawCapShadow (Canvas& canvas, const Kp::layout::Cap& cap, float strength);
-void drawCap (Canvas& canvas, const Kp::layout::Cap& cap);
+void drawCap (Canvas& canvas, const Kp::layout::Cap& cap, Rgb panel);
 
 void drawScrew (Canvas& canvas, Kp::layout::Box centre, float slotAngle, const Look& look);
 

@@ -4,6 +4,8 @@
 #include "Noise.h"
 #include "Parts.h"
 
+#include <cmath>
+
 namespace art
 {
 namespace
@@ -24,7 +26,7 @@ void drawFeatures (Canvas& canvas, const Look& look, std::uint32_t seed)
     for (const auto& cap : knobCaps)
         drawCapShadow (canvas, cap, look.shadowStrength);
     for (const auto& cap : knobCaps)
-        drawCap (canvas, cap);
+        drawCap (canvas, cap, look.panel);
 }
 
 void drawScrews (Canvas& canvas, const Look& look, std::uint32_t seed)
@@ -58,6 +60,19 @@ void drawPanelEdges (Canvas& canvas)
     renderRelief (canvas, { 0, canvas.getHeight() - band, canvas.getWidth(), band }, height, surface);
 }
 
+// Dust stays off the meter scales and the middle of the caps, where a speck would read as
+// part of a scale or a pointer.
+bool keepClearOfDust (float x, float y)
+{
+    for (auto vu : { vuIn, vuOut })
+        if (toCanvas (vu).expanded (6.0f).contains (x, y))
+            return true;
+    for (const auto& cap : knobCaps)
+        if (std::hypot (x - cap.x * (float) artScale, y - cap.y * (float) artScale) < cap.radius * (float) artScale * 0.8f)
+            return true;
+    return false;
+}
+
 Canvas blankPlate()
 {
     return Canvas (designWidth * artScale, designHeight * artScale);
@@ -79,12 +94,13 @@ juce::Image makeWalnutPlate()
     look.screw = steelColour();
     look.screwFinish = steelFinish();
     look.shadowStrength = 1.0f;
+    look.panel = aluminiumColour();
 
     drawPanelEdges (canvas);
     drawFeatures (canvas, look, seed);
     drawWalnutCheeks (canvas, seed + 50);
     drawScrews (canvas, look, seed + 60);
-    dust (canvas, 120, linear (120, 118, 112), seed + 80);
+    dust (canvas, 120, linear (120, 118, 112), seed + 80, keepClearOfDust);
     developPhotograph (canvas, seed + 70);
     return canvas.toImage();
 }
@@ -104,11 +120,12 @@ juce::Image makeGoldPlate()
     look.screw = goldColour();
     look.screwFinish = goldFinish();
     look.shadowStrength = 0.9f;
+    look.panel = blackPanelColour();
 
     drawFeatures (canvas, look, seed);
     drawGoldTrim (canvas);
     drawScrews (canvas, look, seed + 60);
-    dust (canvas, 260, linear (150, 146, 140), seed + 80);
+    dust (canvas, 260, linear (150, 146, 140), seed + 80, keepClearOfDust);
     developPhotograph (canvas, seed + 70);
     return canvas.toImage();
 }

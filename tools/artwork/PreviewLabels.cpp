@@ -37,12 +37,23 @@ void print (juce::Graphics& g, const juce::Font& font, const juce::String& text,
 }
 }
 
-juce::Image withLabels (const juce::Image& plate, bool darkFinish)
+juce::Image withLabels (const juce::Image& plate, const juce::Image& tube, bool darkFinish)
 {
     using namespace Kp::layout;
     auto image = plate.createCopy();
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale ((float) image.getWidth() / (float) designWidth));
+
+    // The tube as the editor shows it: 1.38 times the window's height, centred, clipped.
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        const auto window = juce::Rectangle<float> ((float) Kp::layout::tube.x, (float) Kp::layout::tube.y,
+                                                    (float) Kp::layout::tube.w, (float) Kp::layout::tube.h);
+        g.reduceClipRegion (window.toNearestInt());
+        const float h = window.getHeight() * 1.38f, w = h * (float) tube.getWidth() / (float) tube.getHeight();
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (tube, juce::Rectangle<float> (w, h).withCentre (window.getCentre()));
+    }
 
     // Roughly where the editor prints its plate texts.
     const Label labels[] = {

@@ -145,10 +145,13 @@ void drawLedStrip (Canvas& canvas, const Look& look)
         const auto box = juce::Rectangle<float> ((float) leds.x + (float) i * (cell + ledGap), (float) leds.y,
                                                  cell, (float) leds.h) * artScale;
         const float corner = artScale;
+        // A low pillow lens: flat in the middle, rolling off smoothly toward every side.
         auto height = [=] (float x, float y)
         {
-            const float d = roundedBoxDistance (x, y, box, corner);
-            return d >= 0.0f ? 0.0f : 4.0f * std::sin (juce::MathConstants<float>::halfPi * std::min (1.0f, -d / 6.0f));
+            const float u = (x - box.getCentreX()) / (box.getWidth() * 0.5f);
+            const float v = (y - box.getCentreY()) / (box.getHeight() * 0.5f);
+            const float q = u * u * u * u + v * v * v * v;
+            return q >= 1.0f ? 0.0f : 5.0f * std::sqrt (1.0f - q);
         };
         auto surface = [=] (float x, float y)
         {
