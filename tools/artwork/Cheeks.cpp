@@ -63,7 +63,7 @@ void drawBadge (Canvas& canvas, float centreX, float centreY, std::uint32_t seed
     auto height = [=] (float x, float y)
     {
         const float d = roundedBoxDistance (x, y, plate, corner);
-        return d >= 0.0f ? 0.0f : 4.0f * std::sin (juce::MathConstants<float>::halfPi * std::min (1.0f, -d / 5.0f));
+        return d >= 0.0f ? 0.0f : 2.5f * std::sin (juce::MathConstants<float>::halfPi * std::min (1.0f, -d / 5.0f));
     };
     auto surface = [&, plate, corner] (float x, float y)
     {

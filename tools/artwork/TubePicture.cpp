@@ -84,7 +84,7 @@ void drawCavity (Canvas& c)
     {
         Surface s;
         s.cover = std::clamp (frameWidth + 0.5f - std::min (std::min (x, W - x), std::min (y, H - y)), 0.0f, 1.0f);
-        s.albedo = linear (17, 16, 16);
+        s.albedo = linear (12, 11, 11);
         s.finish = { 0.9f, 0.0f, 0.02f, 0.2f, 2.0f };
         return s;
     };
@@ -292,8 +292,17 @@ juce::Image makeTubePicture()
     drawSocket (canvas);
 
     const auto glass = coverage (envelope(), 2);
-    // Seen through the glass everything is a little darker.
+    // Seen through the glass everything is a little darker, and darker still toward its
+    // edges, where the light crosses the wall at a glancing angle.
     canvas.shade (glass, 0.2f);
+    Field edges (glass.area);
+    for (int y = glass.area.getY(); y < glass.area.getBottom(); ++y)
+        for (int x = glass.area.getX(); x < glass.area.getRight(); ++x)
+        {
+            const float u = std::abs ((float) x + 0.5f - axis) / glassRadius;
+            edges.row (y)[x - glass.area.getX()] = smoothstep (0.7f, 1.0f, u) * glass.at (x, y);
+        }
+    canvas.shade (edges, 0.45f);
     const auto plates = drawElectrodes (canvas);
     drawGetterFlash (canvas, glass);
     drawGlow (canvas, plates);
