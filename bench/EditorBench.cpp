@@ -109,3 +109,57 @@ namespace
 
 BENCHMARK (BM_KnobRepaint)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TargetRowRepaint)->Unit (benchmark::kMicrosecond);
+
+// One frame of everything that moves with the signal, at scale 1.5: both needle meters (faces
+// cached), the ladder half lit and the tube window.
+#include "widgets/Leds.h"
+#include "widgets/TubeWindow.h"
+#include "widgets/Vu.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+    void BM_MetersFrame (benchmark::State& state)
+    {
+        Kp::Look look;
+        look.setFinish (Kp::makeFinish (false));
+        Kp::Vu vuIn (look), vuOut (look);
+        Kp::Leds leds (look);
+        Kp::TubeWindow tube (look, juce::ImageCache::getFromMemory (BinaryData::tube_jpg, BinaryData::tube_jpgSize));
+        juce::Component* parts[] { &vuIn, &vuOut, &leds, &tube };
+        for (auto* c : parts)
+            if (auto* t = dynamic_cast<juce::Timer*> (c))
+                t->stopTimer();
+        vuIn.setBounds (56, 76, 190, 106);
+        vuOut.setBounds (262, 76, 190, 106);
+        leds.setBounds (630, 144, 350, 13);
+        tube.setBounds (880, 234, 62, 92);
+        leds.target = 0.5f;
+        tube.target = 0.9f;
+
+        juce::Image target (juce::Image::RGB, 1560, 735, true);
+        float level = -20.0f;
+        for (auto _ : state)
+        {
+            level = level > 3.0f ? -20.0f : level + 0.7f;
+            vuIn.setLevelDb (level);
+            vuOut.setLevelDb (level - 2.0f);
+            vuIn.timerCallback();
+            vuOut.timerCallback();
+            leds.timerCallback();
+            tube.timerCallback();
+
+            juce::Graphics g (target);
+            g.addTransform (juce::AffineTransform::scale (1.5f));
+            for (auto* c : parts)
+            {
+                juce::Graphics::ScopedSaveState saved (g);
+                g.setOrigin (c->getPosition());
+                c->paintEntireComponent (g, false);
+            }
+        }
+    }
+}
+
+BENCHMARK (BM_MetersFrame)->Unit (benchmark::kMicrosecond);

@@ -4,6 +4,8 @@
 #include "mastering/TargetMode.h"
 #include "widgets/FaceLayout.h"
 
+#include <BinaryData.h>
+
 namespace
 {
 namespace L = Kp::layout;
@@ -36,6 +38,7 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
       outputKnob (look, p.parameters.getParameter (ParamId::output), "OUTPUT", 30.0f, -52.0f, L::knobCaps[5].light),
       dehissKnob (look, p.parameters.getParameter (ParamId::dehiss), "DE-HISS", 22.0f, -42.0f, L::knobCaps[6].light),
       reviveKnob (look, p.parameters.getParameter (ParamId::revive), "REVIVE", 22.0f, -42.0f, L::knobCaps[7].light),
+      tube (look, juce::ImageCache::getFromMemory (BinaryData::tube_jpg, BinaryData::tube_jpgSize)),
       kelToggle (look, p.parameters.getParameter (ParamId::kel), "KEL AI REMASTER", "KEL AI REMASTER", juce::Colour (amberLamp)),
       autoListenToggle (look, p.parameters.getParameter (ParamId::kelauto), "AUTO LISTEN", "AUTO LISTEN", juce::Colour (autoListenLamp))
 {
@@ -51,10 +54,12 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
 
     rack.addAndMakeVisible (face);
     for (auto* c : std::initializer_list<juce::Component*> {
-             &modeRow, &limiterToggle, &kelToggle, &autoListenToggle, &relistenButton, &finishButton,
+             &tube, &vuIn, &vuOut, &modeRow, &limiterToggle, &leds, &kelToggle, &autoListenToggle, &relistenButton, &finishButton,
              &inputKnob, &driveKnob, &warmthKnob, &biasKnob, &mixKnob, &outputKnob, &dehissKnob, &reviveKnob,
              &statusLabel })
         face.addAndMakeVisible (c);
+
+    leds.fullScale = 12.0f;
 
     limiterToggle.idleColour = juce::Colour (limiterLamp);
     autoListenToggle.idleColour = juce::Colour (autoListenLamp);
@@ -98,6 +103,10 @@ void KelvaneEditor::resized()
     autoListenToggle.setBounds (boundsOf (L::autoListenToggle));
     relistenButton.setBounds (boundsOf (L::relistenButton));
     statusLabel.setBounds (boundsOf (L::statusLabel));
+    vuIn.setBounds (boundsOf (L::vuIn));
+    vuOut.setBounds (boundsOf (L::vuOut));
+    leds.setBounds (boundsOf (L::leds));
+    tube.setBounds (boundsOf (L::tube));
 
     Kp::Knob* knobs[] { &inputKnob, &driveKnob, &warmthKnob, &biasKnob, &mixKnob, &outputKnob, &dehissKnob, &reviveKnob };
     for (size_t i = 0; i < L::knobCaps.size(); ++i)
@@ -121,6 +130,17 @@ void KelvaneEditor::switchFinish()
 void KelvaneEditor::tick()
 {
     const auto& t = processor.telemetry;
+    const auto reading = [] (float level) { return level > 0.00001f ? 20.0f * std::log10 (level) + 3.0f : -60.0f; };
+    const float outputPeak = t.outputPeak.load (std::memory_order_relaxed);
+    vuIn.setLevelDb (reading (t.inputPeak.load (std::memory_order_relaxed)));
+    vuOut.setLevelDb (reading (outputPeak));
+
+    const auto* drive = processor.parameters.getParameter (ParamId::drive);
+    const float d = drive != nullptr ? drive->getValue() : 0.5f;
+    tube.target = juce::jlimit (0.0f, 1.0f, 0.35f + 0.45f * d + 0.4f * std::min (outputPeak, 1.0f));
+
+    leds.target = juce::jlimit (0.0f, 1.0f, -t.glueGainReductionDb.load (std::memory_order_relaxed) / leds.fullScale);
+
     const bool k = kelToggle.isOn();
     const bool a = autoListenToggle.isOn();
     const int s = t.listenState.load (std::memory_order_relaxed);

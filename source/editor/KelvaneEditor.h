@@ -4,7 +4,10 @@
 #include "widgets/Face.h"
 #include "widgets/Keys.h"
 #include "widgets/Knob.h"
+#include "widgets/Leds.h"
 #include "widgets/Look.h"
+#include "widgets/TubeWindow.h"
+#include "widgets/Vu.h"
 
 class KelvaneProcessor;
 
@@ -25,6 +28,11 @@ public:
 
     const Kp::Look& getLook() const noexcept { return look; }
     Kp::Face& getFace() noexcept { return face; }
+    const Kp::Vu& getInputMeter() const noexcept { return vuIn; }
+    const Kp::Vu& getOutputMeter() const noexcept { return vuOut; }
+    const Kp::Leds& getLeds() const noexcept { return leds; }
+    const Kp::TubeWindow& getTube() const noexcept { return tube; }
+    const juce::Label& getReadOut() const noexcept { return statusLabel; }
 
 protected:
     void tick() override;
@@ -36,9 +44,12 @@ private:
     KelvaneProcessor& processor;
     Kp::Look look;
     Kp::Face face { look };
+    Kp::Vu vuIn { look }, vuOut { look };
     Kp::ChoiceRow modeRow;
     Kp::Toggle limiterToggle;
     Kp::Knob inputKnob, driveKnob, warmthKnob, biasKnob, mixKnob, outputKnob, dehissKnob, reviveKnob;
+    Kp::TubeWindow tube;
+    Kp::Leds leds { look };
     Kp::Toggle kelToggle, autoListenToggle;
     Kp::Button relistenButton { look }, finishButton { look };
     juce::Label statusLabel;

@@ -62,7 +62,7 @@ TEST (EditorFrame, FaceIsRenderedAtTheWindowsPixelSizeWithNoDoubleScaling)
     // Where no widget covers the plate (a band between the meters and the knobs), the
     // window's pixels are the cached plate's pixels, one to one.
     int differing = 0;
-    for (int y = 300; y < 352; y += 3)
+    for (int y = 300; y < 348; y += 3)
         for (int x = 0; x < 1560; x += 7)
             differing += image.getPixelAt (x, y) != plate.getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (differing, 0);

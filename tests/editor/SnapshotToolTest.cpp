@@ -1,5 +1,6 @@
 #include "../support/Pixels.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -98,4 +99,92 @@ TEST_F (SnapshotTool, BadArgumentsAreRefusedWithExitCodeTwoAndWriteNothing)
         EXPECT_EQ (fileCount(), 1);
     }
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
+}
+
+namespace
+{
+    // Reads a snapshot at scale 1.0 as a user would: where a meter's needle points (degrees
+    // from straight up) and how many LEDs of the ladder are lit.
+    float needleDegrees (const juce::Image& shot, int meterX)
+    {
+        const float rowY = 76.0f + 78.0f;
+        int darkestX = -1;
+        float darkest = 1e9f;
+        for (int x = meterX + 8; x < meterX + 182; ++x)
+        {
+            const float l = Pixels::luminance (shot.getPixelAt (x, (int) rowY));
+            if (l < darkest) { darkest = l; darkestX = x; }
+        }
+        const float innerW = 176.0f, innerH = 92.0f, radius = 0.62f * innerW;
+        const float cx = (float) meterX + 7.0f + 0.5f * innerW, cy = 76.0f + 7.0f + 0.2f * innerH + radius + 4.0f;
+        return juce::radiansToDegrees (std::atan2 ((float) darkestX + 0.5f - cx, cy - rowY));
+    }
+
+    int litLeds (const juce::Image& shot)
+    {
+        const float e = (350.0f - 21.0f * 3.0f) / 22.0f;
+        int lit = 0;
+        for (int i = 0; i < 22; ++i)
+            lit += Pixels::luminance (Pixels::meanAround (shot, (int) (630.0f + (e + 3.0f) * (float) i + e * 0.5f), 150, 1)) > 110.0f ? 1 : 0;
+        return lit;
+    }
+}
+
+TEST_F (SnapshotTool, PlayingTheDemoShowsTheChorusLouderThanTheVerseAndSilenceAtRest)
+{
+    const auto shoot = [&] (const char* name, juce::StringArray extra) {
+        juce::StringArray args { path (name) };
+        args.addArray (extra);
+        const auto run = snapshot (args);
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        return juce::ImageFileFormat::loadFrom (dir.getChildFile (name));
+    };
+
+    const auto verse = shoot ("verse.png", { "--play", "demo", "--at", "10", "--set", "mode=Club", "--set", "input=9" });
+    const auto chorus = shoot ("chorus.png", { "--play", "demo", "--at", "20", "--set", "mode=Club", "--set", "input=9" });
+    ASSERT_TRUE (verse.isValid() && chorus.isValid());
+
+    const float verseIn = needleDegrees (verse, 56), chorusIn = needleDegrees (chorus, 56);
+    EXPECT_GT (verseIn, -36.0f);                       // the verse moves the needle off its peg
+    EXPECT_GT (chorusIn, verseIn + 4.0f);              // 6 dB louder reads further right
+    EXPECT_GE (needleDegrees (chorus, 262), needleDegrees (verse, 262));
+    EXPECT_GT (litLeds (chorus), litLeds (verse));
+
+    // Silence: needles on their left pegs, the ladder dark.
+    juce::AudioBuffer<float> silence (2, 96000);
+    silence.clear();
+    const auto wav = dir.getChildFile ("silence.wav");
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (wav), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+    }
+    const auto quiet = shoot ("quiet.png", { "--play", wav.getFullPathName(), "--at", "1.5" });
+    EXPECT_NEAR (needleDegrees (quiet, 56), -40.0f, 1.0f);
+    EXPECT_NEAR (needleDegrees (quiet, 262), -40.0f, 1.0f);
+    EXPECT_EQ (litLeds (quiet), 0);
+}
+
+TEST_F (SnapshotTool, PlaybackArgumentsAreChecked)
+{
+    const auto text = dir.getChildFile ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("not audio"));
+    const std::vector<juce::StringArray> cases {
+        { path ("a.png"), "--at", "3" },
+        { path ("a.png"), "--play", "demo", "--at", "31" },
+        { path ("a.png"), "--play", "demo", "--at", "-1" },
+        { path ("a.png"), "--play", "demo", "--at", "soon" },
+        { path ("a.png"), "--play", dir.getChildFile ("missing.wav").getFullPathName() },
+        { path ("a.png"), "--play", text.getFullPathName() },
+        { path ("a.png"), "--play" },
+    };
+    for (const auto& args : cases)
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        const auto run = snapshot (args);
+        EXPECT_EQ (run.exitCode, 2);
+        EXPECT_TRUE (run.err.startsWith ("kelvane-snapshot: ")) << run.err;
+        EXPECT_FALSE (dir.getChildFile ("a.png").exists());
+    }
 }

@@ -4,9 +4,11 @@
 
 class KelvaneProcessor;
 
-// Opens the processor's real editor off screen at the scale (1.0 to 1.5), lets pending
-// messages arrive, and renders the window into an image at its pixel size.
-juce::Image renderEditor (KelvaneProcessor& processor, float scale);
+#include <functional>
+
+// Opens the processor's real editor off screen at the scale (1.0 to 1.5), runs `whileOpen`
+// (or lets pending messages arrive), and renders the window into an image at its pixel size.
+juce::Image renderEditor (KelvaneProcessor& processor, float scale, const std::function<void()>& whileOpen = {});
 
 // Writes the image as PNG through a temporary file beside the target, moved into place only
 // when complete. Returns an error text, or an empty string.

@@ -3,8 +3,11 @@
 juce::String SnapshotOptions::usage()
 {
     return "usage: kelvane-snapshot OUT.png [--scale 1.0-1.5] [--finish gold|walnut] [--set ID=VALUE]...\n"
+           "                        [--play demo|FILE [--at SECONDS]]\n"
            "Opens the Kelvane editor on a new processor without a display and writes a PNG of the\n"
-           "window. --set takes parameters by id in their own units, as kelvane-render does.\n";
+           "window. --set takes parameters by id in their own units, as kelvane-render does.\n"
+           "--play runs the demo song or an audio file through the processor up to --at (default:\n"
+           "its end), the last second in real time with the editor open, so the meters show that moment.\n";
 }
 
 std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& args, juce::String& error)
@@ -69,6 +72,31 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
             options.settings.emplace_back (value->upToFirstOccurrenceOf ("=", false, false).trim(),
                                            value->fromFirstOccurrenceOf ("=", false, false).trim());
         }
+        else if (arg == "--play")
+        {
+            const auto value = valueOf ("--play");
+            if (! value)
+                return std::nullopt;
+            if (value->isEmpty())
+            {
+                error = "--play takes demo or an audio file";
+                return std::nullopt;
+            }
+            options.play = *value;
+        }
+        else if (arg == "--at")
+        {
+            const auto value = valueOf ("--at");
+            if (! value)
+                return std::nullopt;
+            const auto text = value->trim();
+            if (text.isEmpty() || ! text.containsOnly ("0123456789.") || text.getDoubleValue() < 0.0)
+            {
+                error = "--at takes a time in seconds, not '" + *value + "'";
+                return std::nullopt;
+            }
+            options.at = text.getDoubleValue();
+        }
         else if (arg.startsWith ("-") && arg.length() > 1)
         {
             error = "unknown option '" + arg + "'";
@@ -82,6 +110,12 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
 
     if (options.help)
         return options;
+
+    if (options.at >= 0.0 && options.play.isEmpty())
+    {
+        error = "--at needs --play";
+        return std::nullopt;
+    }
 
     if (positional.size() != 1)
     {

@@ -2,6 +2,7 @@
 // processor and editor.
 #include "EditorSnapshot.h"
 #include "SnapshotOptions.h"
+#include "SnapshotPlayback.h"
 #include "engine/KelvaneProcessor.h"
 #include "engine/ParameterIds.h"
 #include "render/ParameterSettings.h"
@@ -47,7 +48,21 @@ int main (int argc, char** argv)
     if (options->finishGiven)
         processor.parameters.state.setProperty (StateProperty::walnut, options->walnut, nullptr);
 
-    const auto image = renderEditor (processor, options->scale);
+    std::optional<Playback> playback;
+    if (options->play.isNotEmpty())
+    {
+        playback = Playback::open (options->play, options->at, error);
+        if (! playback)
+            return fail (badInput, error);
+        // The meters settle within a fraction of a second; a second of real time shows them
+        // as a user would see them at that moment.
+        playUpToSettling (*playback, processor, 1.0);
+    }
+
+    const auto image = renderEditor (processor, options->scale, [&] {
+        if (playback)
+            playInRealTime (*playback, processor);
+    });
     if (! image.isValid())
         return fail (failed, "the editor could not be drawn");
 
