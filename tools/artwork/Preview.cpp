@@ -1,5 +1,4 @@
 #include "Preview.h"
-#include "PreviewLabels.h"
 
 #include <widgets/FaceLayout.h>
 
@@ -88,7 +87,6 @@ bool writePreviews (const juce::Image& walnut, const juce::Image& gold, const ju
         ok = ok && writePng (downscale (*plate, designWidth, designHeight), folder.getChildFile (prefix + "_1x.png"));
         const auto oneAndHalf = downscale (*plate, designWidth * 3 / 2, designHeight * 3 / 2);
         ok = ok && writePng (oneAndHalf, folder.getChildFile (prefix + "_1.5x.png"));
-        ok = ok && writePng (withLabels (oneAndHalf, tube, plate == &gold), folder.getChildFile (prefix + "_1.5x_labelled.png"));
         for (const auto& crop : crops)
         {
             const juce::Rectangle<int> area (crop.box.x * artScale, crop.box.y * artScale, crop.box.w * artScale, crop.box.h * artScale);
