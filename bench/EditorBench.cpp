@@ -6,14 +6,6 @@
 
 namespace
 {
-    std::vector<Kp::PlateText> faceTexts()
-    {
-        auto texts = Kp::makePlateTexts();
-        for (auto& t : texts)
-            t.text = t.text.replace ("@VER@", "1.3.1");
-        return texts;
-    }
-
     void paintFace (Kp::Face& face, juce::Image& target, float scale)
     {
         juce::Graphics g (target);
@@ -21,14 +13,24 @@ namespace
         face.paintEntireComponent (g, false);
     }
 
+    struct FaceAtOneAndAHalf
+    {
+        explicit FaceAtOneAndAHalf (bool walnut)
+        {
+            look.setFinish (Kp::makeFinish (walnut));
+            face.setTexts (Kp::makePlateTexts ("1.3.1"));
+            face.setSize (1040, 490);
+        }
+        Kp::Look look;
+        Kp::Face face { look };
+        juce::Image target { juce::Image::RGB, 1560, 735, false };
+    };
+
     void BM_FaceRepaintFromCache (benchmark::State& state, bool walnut)
     {
-        Kp::Look look;
-        look.setFinish (Kp::makeFinish (walnut));
-        Kp::Face face (look);
-        face.setTexts (faceTexts());
-        face.setSize (1040, 490);
-        juce::Image target (juce::Image::RGB, 1560, 735, false);
+        FaceAtOneAndAHalf f (walnut);
+        auto& face = f.face;
+        auto& target = f.target;
         paintFace (face, target, 1.5f);       // builds the cache
 
         for (auto _ : state)
@@ -37,12 +39,9 @@ namespace
 
     void BM_FaceCacheBuild (benchmark::State& state, bool walnut)
     {
-        Kp::Look look;
-        look.setFinish (Kp::makeFinish (walnut));
-        Kp::Face face (look);
-        face.setTexts (faceTexts());
-        face.setSize (1040, 490);
-        juce::Image target (juce::Image::RGB, 1560, 735, false);
+        FaceAtOneAndAHalf f (walnut);
+        auto& face = f.face;
+        auto& target = f.target;
 
         for (auto _ : state)
         {

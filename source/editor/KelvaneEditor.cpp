@@ -46,10 +46,7 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
 
     look.setFinish (Kp::makeFinish (isWalnut()));
 
-    auto texts = Kp::makePlateTexts();
-    for (auto& t : texts)
-        t.text = t.text.replace ("@VER@", JucePlugin_VersionString);
-    face.setTexts (std::move (texts));
+    face.setTexts (Kp::makePlateTexts (JucePlugin_VersionString));
     face.repaint();
 
     rack.addAndMakeVisible (face);

@@ -57,4 +57,12 @@ std::vector<PlateText> makePlateTexts()
         { 1025.0f, 245.0f, "KELVANE  v@VER@", plate, 9.0f, 1, 1, 4.0f, 90.0f, true },
     };
 }
+
+std::vector<PlateText> makePlateTexts (const juce::String& version)
+{
+    auto texts = makePlateTexts();
+    for (auto& t : texts)
+        t.text = t.text.replace ("@VER@", version);
+    return texts;
+}
 }

@@ -32,4 +32,7 @@ private:
 
 // The twelve printed texts of the faceplate, in drawing order. "@VER@" stands for the version.
 std::vector<PlateText> makePlateTexts();
+
+// The same texts with the version filled in.
+std::vector<PlateText> makePlateTexts (const juce::String& version);
 }

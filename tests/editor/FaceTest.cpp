@@ -5,14 +5,6 @@
 
 namespace
 {
-    std::vector<Kp::PlateText> versionedTexts()
-    {
-        auto texts = Kp::makePlateTexts();
-        for (auto& t : texts)
-            t.text = t.text.replace ("@VER@", "1.3.1");
-        return texts;
-    }
-
     bool differsFromFill (juce::Colour c)
     {
         return std::abs ((int) c.getRed() - 0x1C) + std::abs ((int) c.getGreen() - 0x1C) + std::abs ((int) c.getBlue() - 0x1E) > 24;
@@ -44,7 +36,7 @@ TEST (Face, WithoutAPictureTheFaceIsAFlatFillWithItsTexts)
     flat.heading = juce::Colour (0xFFE0B04C);
     look.setFinish (flat);
     Kp::Face face (look);
-    face.setTexts (versionedTexts());
+    face.setTexts (Kp::makePlateTexts ("1.3.1"));
     face.setSize (1040, 490);
 
     const auto image = Pixels::paintComponent (face, 1.0f);

@@ -1,4 +1,5 @@
 #include "RenderOptions.h"
+#include "ParameterSettings.h"
 
 juce::String RenderOptions::usage()
 {
@@ -44,13 +45,10 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
             const auto value = needsValue ("--set");
             if (! value)
                 return std::nullopt;
-            if (! value->containsChar ('='))
-            {
-                error = "--set takes ID=VALUE, not '" + *value + "'";
+            const auto setting = splitSetting (*value, error);
+            if (! setting)
                 return std::nullopt;
-            }
-            options.settings.emplace_back (value->upToFirstOccurrenceOf ("=", false, false).trim(),
-                                           value->fromFirstOccurrenceOf ("=", false, false).trim());
+            options.settings.push_back (*setting);
         }
         else if (arg == "--block")
         {

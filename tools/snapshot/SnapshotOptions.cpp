@@ -1,4 +1,5 @@
 #include "SnapshotOptions.h"
+#include "render/ParameterSettings.h"
 
 juce::String SnapshotOptions::usage()
 {
@@ -64,13 +65,10 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
             const auto value = valueOf ("--set");
             if (! value)
                 return std::nullopt;
-            if (! value->containsChar ('='))
-            {
-                error = "--set takes ID=VALUE, not '" + *value + "'";
+            const auto setting = splitSetting (*value, error);
+            if (! setting)
                 return std::nullopt;
-            }
-            options.settings.emplace_back (value->upToFirstOccurrenceOf ("=", false, false).trim(),
-                                           value->fromFirstOccurrenceOf ("=", false, false).trim());
+            options.settings.push_back (*setting);
         }
         else if (arg == "--play")
         {
