@@ -23,6 +23,24 @@ juce::StringArray targetLegends()
 }
 
 juce::Rectangle<int> boundsOf (L::Box b) { return { b.x, b.y, b.w, b.h }; }
+
+qvupdate::UpdatePill::Style noticeStyle()
+{
+    qvupdate::UpdatePill::Style style;
+    style.pillColour = juce::Colour (0xFFFF6A1A);
+    style.pillTextColour = juce::Colour (0xFFFFFFFF);
+    style.cardColour = juce::Colour (0xFF1C1D1F);
+    style.textColour = juce::Colour (0xFFE8DFC8);
+    style.mutedColour = juce::Colour (0xFF9A9282);
+    style.accentColour = juce::Colour (0xFFFF6A1A);
+    style.font = Kp::makeFont (Kp::plate, 11.0f, 0.0f);
+    style.cornerRadius = 3.0f;
+    style.label = "UPDATE";
+    return style;
+}
+
+// The notice sits with its right edge 10 px left of the FINISH key.
+constexpr int noticeRight = 779;
 }
 
 KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
@@ -83,6 +101,10 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
     finishButton.setTooltip ("FINISH: switch between the black-and-gold and the walnut-and-aluminium faceplate.");
     finishButton.onClick = [this] { switchFinish(); };
 
+    updatePill = std::make_unique<qvupdate::UpdatePill> ("kelvane", JucePlugin_VersionString, noticeStyle());
+    updatePill->onVisibilityChanged = [this] { resized(); };
+    face.addChildComponent (*updatePill);
+
     setDesignSize (L::designWidth, L::designHeight);
 }
 
@@ -108,6 +130,13 @@ void KelvaneEditor::resized()
     Kp::Knob* knobs[] { &inputKnob, &driveKnob, &warmthKnob, &biasKnob, &mixKnob, &outputKnob, &dehissKnob, &reviveKnob };
     for (size_t i = 0; i < L::knobCaps.size(); ++i)
         knobs[i]->setCentre (L::knobCaps[i].x, L::knobCaps[i].y);
+
+    if (updatePill != nullptr)
+    {
+        const int w = std::max (updatePill->getPreferredWidth(), 96);
+        updatePill->setBounds (noticeRight - w, 20, w, 20);
+        updatePill->toFront (false);
+    }
 }
 
 bool KelvaneEditor::isWalnut() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KxEditorBase.h"
+#include "update/UpdateNotice.h"
 #include "widgets/Face.h"
 #include "widgets/Keys.h"
 #include "widgets/Knob.h"
@@ -33,6 +34,7 @@ public:
     const Kp::Leds& getLeds() const noexcept { return leds; }
     const Kp::TubeWindow& getTube() const noexcept { return tube; }
     const juce::Label& getReadOut() const noexcept { return statusLabel; }
+    qvupdate::UpdatePill& getUpdatePill() noexcept { return *updatePill; }
 
 protected:
     void tick() override;
@@ -53,6 +55,7 @@ private:
     Kp::Toggle kelToggle, autoListenToggle;
     Kp::Button relistenButton { look }, finishButton { look };
     juce::Label statusLabel;
+    std::unique_ptr<qvupdate::UpdatePill> updatePill;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneEditor)
 };

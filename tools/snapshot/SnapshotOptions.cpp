@@ -4,11 +4,13 @@
 juce::String SnapshotOptions::usage()
 {
     return "usage: kelvane-snapshot OUT.png [--scale 1.0-1.5] [--finish gold|walnut] [--set ID=VALUE]...\n"
-           "                        [--play demo|FILE [--at SECONDS]]\n"
+           "                        [--play demo|FILE [--at SECONDS]] [--feed FILE|URL [--open-update-card]]\n"
            "Opens the Kelvane editor on a new processor without a display and writes a PNG of the\n"
            "window. --set takes parameters by id in their own units, as kelvane-render does.\n"
            "--play runs the demo song or an audio file through the processor up to --at (default:\n"
-           "its end), the last second in real time with the editor open, so the meters show that moment.\n";
+           "its end), the last second in real time with the editor open, so the meters show that moment.\n"
+           "--feed offers updates from a feed file or a feed served on this machine (never the maker's\n"
+           "endpoint); --open-update-card opens the notice's card.\n";
 }
 
 std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& args, juce::String& error)
@@ -95,6 +97,22 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
             }
             options.at = text.getDoubleValue();
         }
+        else if (arg == "--feed")
+        {
+            const auto value = valueOf ("--feed");
+            if (! value)
+                return std::nullopt;
+            if (value->isEmpty())
+            {
+                error = "--feed takes a feed file or a local feed URL";
+                return std::nullopt;
+            }
+            options.feed = *value;
+        }
+        else if (arg == "--open-update-card")
+        {
+            options.openUpdateCard = true;
+        }
         else if (arg.startsWith ("-") && arg.length() > 1)
         {
             error = "unknown option '" + arg + "'";
@@ -108,6 +126,12 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
 
     if (options.help)
         return options;
+
+    if (options.openUpdateCard && options.feed.isEmpty())
+    {
+        error = "--open-update-card needs --feed";
+        return std::nullopt;
+    }
 
     if (options.at >= 0.0 && options.play.isEmpty())
     {

@@ -16,6 +16,8 @@ struct SnapshotOptions
     std::vector<std::pair<juce::String, juce::String>> settings; // --set id=value, in order
     juce::String play;           // "demo" or an audio file; empty: no audio
     double at = -1.0;            // seconds into the audio; negative: its end
+    juce::String feed;           // update feed file or local URL; empty: no offer
+    bool openUpdateCard = false;
     bool help = false;
 
     // Parses the arguments after the program name; on failure returns nullopt and sets error.

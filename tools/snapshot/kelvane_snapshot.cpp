@@ -3,6 +3,8 @@
 #include "EditorSnapshot.h"
 #include "SnapshotOptions.h"
 #include "SnapshotPlayback.h"
+#include "SnapshotUpdates.h"
+#include "editor/KelvaneEditor.h"
 #include "engine/KelvaneProcessor.h"
 #include "engine/ParameterIds.h"
 #include "render/ParameterSettings.h"
@@ -12,6 +14,15 @@
 namespace
 {
 constexpr int badInput = 2, failed = 1;
+
+// A feed fetched from this machine arrives within moments; a cached one is there at once.
+bool waitForOffer (qvupdate::UpdatePill& pill)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (! pill.isVisible() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return pill.isVisible();
+}
 
 int fail (int code, const juce::String& message)
 {
@@ -39,6 +50,11 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    SnapshotUpdates updates;
+    if (options->feed.isNotEmpty())
+        if (const auto problem = updates.useFeed (options->feed); problem.isNotEmpty())
+            return fail (badInput, problem);
+
     juce::ScopedJuceInitialiser_GUI gui;
     KelvaneProcessor processor;
     for (const auto& [id, value] : options->settings)
@@ -59,10 +75,21 @@ int main (int argc, char** argv)
         playUpToSettling (*playback, processor, 1.0);
     }
 
+    juce::String noticeProblem;
     const auto image = renderEditor (processor, options->scale, [&] {
         if (playback)
             playInRealTime (*playback, processor);
+        if (options->feed.isNotEmpty())
+        {
+            auto* editor = dynamic_cast<KelvaneEditor*> (processor.getActiveEditor());
+            if (! waitForOffer (editor->getUpdatePill()))
+                noticeProblem = "the feed offers no version above " JucePlugin_VersionString " for this platform";
+            else if (options->openUpdateCard)
+                editor->getUpdatePill().openDetails();
+        }
     });
+    if (noticeProblem.isNotEmpty())
+        return fail (badInput, noticeProblem);
     if (! image.isValid())
         return fail (failed, "the editor could not be drawn");
 
