@@ -162,3 +162,103 @@ namespace
 }
 
 BENCHMARK (BM_MetersFrame)->Unit (benchmark::kMicrosecond);
+
+// The whole window at 1.5x while audio plays. A frame repaints what moved, as a host's
+// window does: both needles, the ladder and the tube glow move every frame here. The full
+// repaint (after a resize or a finish switch) is measured beside it.
+#include "editor/KelvaneEditor.h"
+
+namespace
+{
+    // Collects the areas the window asks to repaint, as the window's peer would.
+    struct DirtyRegion : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { all = true; return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+        void releaseResources() override {}
+
+        juce::RectangleList<int> areas;
+        bool all = false;
+    };
+
+    struct PlayingWindow
+    {
+        PlayingWindow()
+        {
+            editor.reset (processor.createEditorIfNeeded());
+            editor->setSize (1560, 735);
+            editor->setVisible (true);
+            auto* face = editor->getChildComponent (0)->getChildComponent (0);
+            for (auto* c : face->getChildren())
+            {
+                if (auto* vu = dynamic_cast<Kp::Vu*> (c)) meters.push_back (vu);
+                if (auto* l = dynamic_cast<Kp::Leds*> (c)) leds = l;
+                if (auto* t = dynamic_cast<Kp::TubeWindow*> (c)) tube = t;
+                if (auto* timer = dynamic_cast<juce::Timer*> (c)) timer->stopTimer();
+            }
+            paintAll();
+        }
+
+        void paintAll()
+        {
+            juce::Graphics g (window);
+            editor->paintEntireComponent (g, false);
+        }
+
+        // Moves every meter one step, as their timers would within one frame.
+        void step (float level)
+        {
+            meters[0]->setLevelDb (20.0f * std::log10 (level) + 3.0f);
+            meters[1]->setLevelDb (20.0f * std::log10 (level * 0.8f) + 3.0f);
+            leds->target = level;
+            tube->target = 0.35f + 0.4f * level;
+            for (auto* vu : meters)
+                vu->timerCallback();
+            leds->timerCallback();
+            tube->timerCallback();
+        }
+
+        KelvaneProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::vector<Kp::Vu*> meters;
+        Kp::Leds* leds = nullptr;
+        Kp::TubeWindow* tube = nullptr;
+        juce::Image window { juce::Image::RGB, 1560, 735, true };
+    };
+
+    void BM_WindowFramePlaying (benchmark::State& state)
+    {
+        PlayingWindow w;
+        auto* dirty = new DirtyRegion();
+        w.editor->setCachedComponentImage (dirty);
+        float level = 0.05f;
+        int64_t pixels = 0;
+        for (auto _ : state)
+        {
+            level = level > 1.0f ? 0.05f : level * 1.12f;
+            dirty->areas.clear();
+            w.step (level);
+
+            juce::RectangleList<int> physical;
+            for (const auto& r : dirty->areas)
+                physical.addWithoutMerging (r);
+            juce::Graphics g (w.window);
+            g.reduceClipRegion (physical);
+            w.editor->paintEntireComponent (g, false);
+            pixels += physical.getBounds().getWidth() * physical.getBounds().getHeight();
+        }
+        state.counters["repainted px"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
+        w.editor->setCachedComponentImage (nullptr);
+    }
+
+    void BM_WindowFullRepaint (benchmark::State& state)
+    {
+        PlayingWindow w;
+        for (auto _ : state)
+            w.paintAll();
+    }
+}
+
+BENCHMARK (BM_WindowFramePlaying)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_WindowFullRepaint)->Unit (benchmark::kMicrosecond);

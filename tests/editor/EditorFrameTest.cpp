@@ -1,9 +1,14 @@
+#include "../support/Mouse.h"
 #include "../support/Pixels.h"
+#include "../support/StateFixtures.h"
 #include "editor/KelvaneEditor.h"
 #include "engine/KelvaneProcessor.h"
 #include "engine/ParameterIds.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -129,4 +134,72 @@ TEST (EditorFrame, OpeningAndClosingManyWindowsLeavesTheProcessorRunning)
         EXPECT_EQ (processor.getActiveEditor(), nullptr);
     }
     pump();
+}
+
+TEST (EditorWindow, OpensOnTheDesktopAndSurvivesAudioAutomationAndRelistenPresses)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (the test command starts one)";
+
+    KelvaneProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    StateFixtures::setRealValue (processor, ParamId::kel, 1.0f);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        while (! stop)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    block.setSample (c, i, 0.4f * (random.nextFloat() * 2.0f - 1.0f));
+            processor.processBlock (block, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    std::thread automation ([&] {
+        juce::Random random (5);
+        auto params = processor.getParameters();
+        auto* kel = processor.parameters.getParameter (ParamId::kel);   // stays on, so RE-LISTEN can be pressed
+        while (! stop)
+        {
+            auto* p = params[random.nextInt (params.size())];
+            if (p != kel)
+                p->setValueNotifyingHost (random.nextFloat());
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    int presses = 0;
+    for (int round = 0; round < 6; ++round)
+    {
+        auto editor = openEditor (processor);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        EXPECT_NE (editor->getPeer(), nullptr);
+        for (int i = 0; i < 4; ++i)
+        {
+            pump();
+            for (auto* c : editor->getFace().getChildren())
+                if (auto* b = dynamic_cast<Kp::Button*> (c); b != nullptr && b->getText() == "RE-LISTEN" && b->isEnabled())
+                {
+                    Mouse::click (*b, { 20.0f, 10.0f });
+                    ++presses;
+                }
+        }
+        const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_EQ (shot.getWidth(), 1040);
+        editor->removeFromDesktop();
+    }
+
+    stop = true;
+    audio.join();
+    automation.join();
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (presses, 0);
 }

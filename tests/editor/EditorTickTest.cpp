@@ -166,3 +166,22 @@ TEST_F (TickFixture, RelistenKeyRestartsTheAnalysis)
     pump();
     EXPECT_TRUE (editor->getReadOut().getText().startsWith ("LISTENING..."));
 }
+
+TEST_F (TickFixture, AnIdleWindowAsksForNoRepaintsAndAPlayingOneDoes)
+{
+    editor->setVisible (true);
+    t.inputPeak = 0.0f;
+    t.outputPeak = 0.0f;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (900);   // glow, needles and pointers settle
+
+    // Every repaint of any part of the window passes through the editor.
+    auto& counter = RepaintCounter::install (*editor);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    EXPECT_EQ (counter.repaints, 0);
+
+    t.inputPeak = 0.5f;
+    t.outputPeak = 0.4f;
+    t.glueGainReductionDb = -4.0f;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_GT (counter.repaints, 10);
+}

@@ -3,7 +3,48 @@
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+    // A bare virtual X server with no window manager lacks the window-manager atoms that JUCE
+    // only looks up (a desktop always has them), and JUCE would then set properties with
+    // atom 0, which X rejects. Interning them first, on a connection held for the whole run,
+    // gives the test display what a desktop has.
+    struct DesktopAtoms
+    {
+        DesktopAtoms()
+        {
+            if (std::getenv ("DISPLAY") == nullptr || (library = dlopen ("libX11.so.6", RTLD_NOW)) == nullptr)
+                return;
+            auto open = reinterpret_cast<Display* (*) (const char*)> (dlsym (library, "XOpenDisplay"));
+            auto intern = reinterpret_cast<Atom (*) (Display*, const char*, Bool)> (dlsym (library, "XInternAtom"));
+            closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (library, "XCloseDisplay"));
+            if (open == nullptr || intern == nullptr || closeDisplay == nullptr || (display = open (nullptr)) == nullptr)
+                return;
+            for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                                "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
+                                "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
+                                "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_CLOSE",
+                                "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_FULLSCREEN" })
+                intern (display, name, False);
+        }
+
+        ~DesktopAtoms()
+        {
+            if (display != nullptr)
+                closeDisplay (display);
+        }
+
+        void* library = nullptr;
+        Display* display = nullptr;
+        int (*closeDisplay) (Display*) = nullptr;
+    };
+}
 
 int main (int argc, char** argv)
 {
@@ -21,6 +62,7 @@ int main (int argc, char** argv)
         setenv ("QUORVEL_UPDATE_DIR", updates.getFullPathName().toRawUTF8(), 1);
     }
 
+    DesktopAtoms atoms;
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -1,0 +1,183 @@
+#include "HostFixture.h"
+#include "../support/LocalHttpServer.h"
+
+#include <atomic>
+#include <dirent.h>
+#include <thread>
+
+// The editor as a host shows it: the plug-in's view attached to a real window on an X
+// server (the test command starts a virtual one), resized, closed and reopened while audio
+// and automation run on other threads.
+namespace
+{
+    bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+
+    // A host window holding the plug-in's view.
+    struct HostWindow
+    {
+        explicit HostWindow (juce::AudioPluginInstance& plugin)
+        {
+            frame.setOpaque (true);
+            frame.setSize (1100, 800);
+            frame.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            frame.setVisible (true);
+            editor.reset (plugin.createEditorIfNeeded());
+            if (editor != nullptr)
+                frame.addAndMakeVisible (*editor);
+            Vst3Host::pumpMessages (150);
+        }
+
+        ~HostWindow()
+        {
+            editor.reset();
+            frame.removeFromDesktop();
+        }
+
+        juce::Component frame;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+
+    // Runs the plug-in's audio and moves its parameters from two threads of their own.
+    struct AudioAndAutomation
+    {
+        explicit AudioAndAutomation (juce::AudioPluginInstance& p) : plugin (p)
+        {
+            audio = std::thread ([this] {
+                juce::AudioBuffer<float> block (2, 256);
+                juce::MidiBuffer midi;
+                juce::Random random (7);
+                while (! stop)
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < 256; ++i)
+                            block.setSample (c, i, 0.3f * (random.nextFloat() * 2.0f - 1.0f));
+                    plugin.processBlock (block, midi);
+                    ++blocks;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                }
+            });
+            automation = std::thread ([this] {
+                juce::Random random (11);
+                auto params = plugin.getParameters();
+                while (! stop)
+                {
+                    auto* p = params[random.nextInt (params.size())];
+                    if (p != plugin.getBypassParameter())
+                        p->setValueNotifyingHost (random.nextFloat());
+                    std::this_thread::sleep_for (std::chrono::milliseconds (3));
+                }
+            });
+        }
+
+        ~AudioAndAutomation()
+        {
+            stop = true;
+            audio.join();
+            automation.join();
+        }
+
+        juce::AudioPluginInstance& plugin;
+        std::atomic<bool> stop { false };
+        std::atomic<int> blocks { 0 };
+        std::thread audio, automation;
+    };
+
+    int threadCount()
+    {
+        int n = 0;
+        if (auto* dir = opendir ("/proc/self/task"))
+        {
+            while (auto* entry = readdir (dir))
+                n += entry->d_name[0] != '.' ? 1 : 0;
+            closedir (dir);
+        }
+        return n;
+    }
+}
+
+TEST_F (HostedKelvane, WindowOpensAndClosesRepeatedlyWhileAudioAndAutomationRun)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display (the test command starts one)";
+
+    Vst3Host::prepare (plugin(), 48000.0, 256);
+    AudioAndAutomation running (plugin());
+    for (int round = 0; round < 8; ++round)
+    {
+        HostWindow window (plugin());
+        ASSERT_NE (window.editor, nullptr);
+        EXPECT_EQ (window.editor->getWidth(), 1040);
+        EXPECT_EQ (window.editor->getHeight(), 490);
+        Vst3Host::pumpMessages (60);
+    }
+    EXPECT_GT (running.blocks.load(), 50);
+}
+
+TEST_F (HostedKelvane, HostResizesKeepTheFaceplatesAspectBetweenOneAndOneAndAHalf)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display (the test command starts one)";
+
+    HostWindow window (plugin());
+    ASSERT_NE (window.editor, nullptr);
+    struct Row { int width, height, expectWidth; };
+    const Row rows[] { { 1300, 700, 1300 }, { 1560, 735, 1560 }, { 1040, 300, 1040 }, { 2000, 1000, 1560 }, { 800, 400, 1040 } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.width);
+        window.editor->setSize (row.width, row.height);
+        Vst3Host::pumpMessages (80);
+        EXPECT_EQ (window.editor->getWidth(), row.expectWidth);
+        EXPECT_NEAR (window.editor->getHeight(), row.expectWidth * 490.0 / 1040.0, 1.0);
+    }
+}
+
+TEST_F (HostedKelvane, OneUpdateCheckServesEveryWindowAndStopsWithTheLastOne)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display (the test command starts one)";
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvane-host-updates", "", false);
+    folder.createDirectory();
+    setenv ("QUORVEL_UPDATE_DIR", folder.getFullPathName().toRawUTF8(), 1);
+
+    {
+        LocalHttpServer server;
+        server.respond ({ 200, "{ \"schema\": 1, \"products\": {} }" });
+        setenv ("QUORVEL_UPDATE_FEED", server.url().toRawUTF8(), 1);
+
+        auto second = Vst3Host::load (bundle(), 48000.0, 512);
+        ASSERT_NE (second.instance, nullptr);
+        {
+            HostWindow a (plugin()), b (*second.instance);
+            Vst3Host::pumpMessages (500);
+            EXPECT_EQ (server.requests(), 1);      // both windows share the plug-in's one service
+        }
+        second.instance.reset();
+    }
+
+    // A feed that never answers: closing the last window and unloading the module must not
+    // wait for it, and must leave no thread behind.
+    folder.getChildFile ("feed.json").deleteFile();
+    LocalHttpServer hanging;
+    hanging.respond ({ 200, {}, true });
+    setenv ("QUORVEL_UPDATE_FEED", hanging.url().toRawUTF8(), 1);
+    loaded.instance.reset();
+    Vst3Host::pumpMessages (50);
+    const int before = threadCount();
+    {
+        auto instance = Vst3Host::load (bundle(), 48000.0, 512);
+        ASSERT_NE (instance.instance, nullptr);
+        {
+            HostWindow window (*instance.instance);
+            Vst3Host::pumpMessages (300);
+            EXPECT_GE (hanging.requests(), 1);
+        }
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        instance.instance.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+    }
+    Vst3Host::pumpMessages (200);
+    EXPECT_LE (threadCount(), before);
+    folder.deleteRecursively();
+}
