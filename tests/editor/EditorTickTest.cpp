@@ -2,6 +2,7 @@
 #include "engine/KelvaneProcessor.h"
 #include "engine/ParameterIds.h"
 
+#include "../support/MessageLoop.h"
 #include "../support/Mouse.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ TEST_F (TickFixture, MetersReadThePublishedPeaks)
         SCOPED_TRACE (row.peak);
         t.inputPeak = row.peak;
         t.outputPeak = row.peak * 0.5f;
+        runUntil ([&] { return std::abs (editor->getInputMeter().getTarget() - row.target) < 1e-4f; });
         pump();
         EXPECT_NEAR (editor->getInputMeter().getTarget(), row.target, 1e-4f);
         EXPECT_NEAR (editor->getOutputMeter().getTarget(), Kp::Vu::positionForDb (row.peak * 0.5f > 0.00001f ? 20.0f * std::log10 (row.peak * 0.5f) + 3.0f : -60.0f), 1e-4f);
@@ -48,7 +50,7 @@ TEST_F (TickFixture, LadderShowsTheGlueReductionOverTwelveDecibels)
     for (const auto& row : { Row { 0.0f, 0.0f }, Row { -3.0f, 0.25f }, Row { -6.0f, 0.5f }, Row { -12.0f, 1.0f }, Row { -30.0f, 1.0f } })
     {
         t.glueGainReductionDb = row.reductionDb;
-        pump();
+        runUntil ([&] { return editor->getLeds().target == row.target; });
         EXPECT_FLOAT_EQ (editor->getLeds().target, row.target) << row.reductionDb;
     }
 }
@@ -58,17 +60,17 @@ TEST_F (TickFixture, TubeGlowFollowsDriveAndOutput)
     auto* drive = processor.parameters.getParameter (ParamId::drive);
     drive->setValueNotifyingHost (0.5f);
     t.outputPeak = 0.0f;
-    pump();
+    runUntil ([&] { return std::abs (editor->getTube().target - (0.35f + 0.45f * 0.5f)) < 1e-5f; });
     EXPECT_NEAR (editor->getTube().target, 0.35f + 0.45f * 0.5f, 1e-5f);
 
     drive->setValueNotifyingHost (1.0f);
     t.outputPeak = 2.0f;
-    pump();
+    runUntil ([&] { return editor->getTube().target == 1.0f; });
     EXPECT_FLOAT_EQ (editor->getTube().target, 1.0f);
 
     drive->setValueNotifyingHost (0.0f);
     t.outputPeak = 0.5f;
-    pump();
+    runUntil ([&] { return std::abs (editor->getTube().target - (0.35f + 0.4f * 0.5f)) < 1e-5f; });
     EXPECT_NEAR (editor->getTube().target, 0.35f + 0.4f * 0.5f, 1e-5f);
 }
 
@@ -92,7 +94,7 @@ TEST_F (TickFixture, ReadOutAndEnablingFollowTheAnalysis)
     };
 
     set (ParamId::kel, 0.0f);
-    pump();
+    runUntil ([&] { return text().startsWith ("KEL AI is off"); });
     EXPECT_EQ (text(), "KEL AI is off: the tube stage and the target mode do the work.");
     EXPECT_FALSE (enabledNamed ("DE-HISS"));
     EXPECT_FALSE (enabledNamed ("REVIVE"));
@@ -102,13 +104,13 @@ TEST_F (TickFixture, ReadOutAndEnablingFollowTheAnalysis)
     set (ParamId::kel, 1.0f);
     set (ParamId::kelauto, 1.0f);
     t.listenState = (int) ListenState::Idle;
-    pump();
+    runUntil ([&] { return text() == "READY"; });
     EXPECT_EQ (text(), "READY");
     EXPECT_TRUE (enabledNamed ("DE-HISS"));
     EXPECT_TRUE (enabledNamed ("RE-LISTEN"));
 
     t.listenState = (int) ListenState::Listening;
-    pump();
+    runUntil ([&] { return text().startsWith ("LISTENING"); });
     EXPECT_EQ (text(), "LISTENING...  play the loudest part of the song (the chorus); it keeps following the loudest section");
 
     t.listenState = (int) ListenState::Remastered;
@@ -118,7 +120,7 @@ TEST_F (TickFixture, ReadOutAndEnablingFollowTheAnalysis)
     t.autoRevive = 19.0f;
     t.autoDrive = 3.06f;
     t.autoWarmth = 42.0f;
-    pump();
+    runUntil ([&] { return text().startsWith ("REMASTERED") && ! enabledNamed ("DE-HISS"); });
     EXPECT_EQ (text(), "REMASTERED  -  crest 11.6 dB  -  hiss -62 dB\nauto: de-hiss 35  -  revive 19  -  drive 3.1  -  warmth 42");
     EXPECT_FALSE (enabledNamed ("DE-HISS"));          // the analysis is applying its own values
     EXPECT_FALSE (enabledNamed ("REVIVE"));
@@ -126,7 +128,7 @@ TEST_F (TickFixture, ReadOutAndEnablingFollowTheAnalysis)
     EXPECT_TRUE (editor->getReadOut().isEnabled());
 
     set (ParamId::kelauto, 0.0f);
-    pump();
+    runUntil ([&] { return text().endsWith ("REVIVE") && enabledNamed ("DE-HISS"); });
     EXPECT_EQ (text(), "REMASTERED  -  crest 11.6 dB  -  hiss -62 dB\nmanual: set DE-HISS and REVIVE");
     EXPECT_TRUE (enabledNamed ("DE-HISS"));
     EXPECT_TRUE (enabledNamed ("REVIVE"));
@@ -163,7 +165,7 @@ TEST_F (TickFixture, RelistenKeyRestartsTheAnalysis)
     Mouse::click (*relisten, { 10.0f, 10.0f });
     play (1);
     EXPECT_EQ (t.listenState.load(), (int) ListenState::Listening);
-    pump();
+    runUntil ([&] { return editor->getReadOut().getText().startsWith ("LISTENING..."); });
     EXPECT_TRUE (editor->getReadOut().getText().startsWith ("LISTENING..."));
 }
 
@@ -182,6 +184,5 @@ TEST_F (TickFixture, AnIdleWindowAsksForNoRepaintsAndAPlayingOneDoes)
     t.inputPeak = 0.5f;
     t.outputPeak = 0.4f;
     t.glueGainReductionDb = -4.0f;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_GT (counter.repaints, 10);
+    EXPECT_TRUE (runUntil ([&] { return counter.repaints > 10; }));
 }

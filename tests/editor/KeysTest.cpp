@@ -1,3 +1,4 @@
+#include "../support/MessageLoop.h"
 #include "../support/Mouse.h"
 #include "../support/Pixels.h"
 #include "engine/KelvaneProcessor.h"
@@ -75,13 +76,11 @@ TEST_F (KeysFixture, HostAutomationLightsAndUnlightsAKeyWithoutAClick)
 
     std::thread host ([&] { kel.setValueNotifyingHost (1.0f); });
     host.join();
-    pump (70);
-    EXPECT_TRUE (toggle.isOn());
+    EXPECT_TRUE (runUntil ([&] { return toggle.isOn(); }));
 
     std::thread again ([&] { kel.setValueNotifyingHost (0.0f); });
     again.join();
-    pump (70);
-    EXPECT_FALSE (toggle.isOn());
+    EXPECT_TRUE (runUntil ([&] { return ! toggle.isOn(); }));
 }
 
 TEST_F (KeysFixture, TargetRowSelectsTheKeyUnderTheReleaseAndIgnoresTheGaps)

@@ -1,3 +1,4 @@
+#include "../support/MessageLoop.h"
 #include "../support/Mouse.h"
 #include "../support/Pixels.h"
 #include "engine/KelvaneProcessor.h"
@@ -123,14 +124,15 @@ TEST_F (KnobFixture, PointerFollowsAutomationFromAnotherThreadAndThenRests)
     drive.setValueNotifyingHost (0.2f);
     auto k = knob (ParamId::drive, "DRIVE");
     k->setVisible (true);
-    pump (80);
+    runUntil ([&] { return k->getShownValue() == 0.2f; });
     EXPECT_FLOAT_EQ (k->getShownValue(), 0.2f);
 
     std::thread host ([&] { drive.setValueNotifyingHost (0.9f); });
     host.join();
-    pump (75);                                // two ticks
+    // The first tick moves the pointer 35 % of the way; later ticks ease it in.
+    runUntil ([&] { return k->getShownValue() > 0.2f; });
     EXPECT_GT (k->getShownValue(), 0.2f + 0.3f * 0.7f);
-    pump (700);
+    runUntil ([&] { return k->getShownValue() == 0.9f; });
     EXPECT_FLOAT_EQ (k->getShownValue(), 0.9f);
 
     // Settled: no more repaints.
@@ -138,8 +140,7 @@ TEST_F (KnobFixture, PointerFollowsAutomationFromAnotherThreadAndThenRests)
     pump (300);
     EXPECT_EQ (counter.repaints, 0);
     drive.setValueNotifyingHost (0.5f);
-    pump (120);
-    EXPECT_GT (counter.repaints, 0);
+    EXPECT_TRUE (runUntil ([&] { return counter.repaints > 0; }));
     k->setCachedComponentImage (nullptr);
 }
 
@@ -189,15 +190,15 @@ TEST_F (KnobFixture, ArcFollowsTheValueAndThePointerStaysAtTheBottomOfTheRange)
     };
 
     drive.setValueNotifyingHost (0.0f);
-    pump (80);
+    runUntil ([&] { return k->getShownValue() == 0.0f; });
     EXPECT_EQ (k->getShownValue(), 0.0f);
     EXPECT_LT (accentPixels(), 5);            // no arc below 0.01
 
     drive.setValueNotifyingHost (1.0f);
-    pump (700);
+    runUntil ([&] { return k->getShownValue() == 1.0f; });
     const int full = accentPixels();
     drive.setValueNotifyingHost (0.5f);
-    pump (700);
+    runUntil ([&] { return k->getShownValue() == 0.5f; });
     const int half = accentPixels();
     EXPECT_GT (full, 150);
     EXPECT_NEAR ((float) half / (float) full, 0.5f, 0.12f);

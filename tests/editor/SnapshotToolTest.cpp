@@ -1,3 +1,4 @@
+#include "../support/TempFolder.h"
 #include "../support/Pixels.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -24,8 +25,8 @@ namespace
     protected:
         void SetUp() override
         {
-            dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvane-snapshot", "", false);
-            ASSERT_TRUE (dir.createDirectory());
+            dir = makeTempFolder ("kelvane-snapshot");
+            ASSERT_TRUE (dir.isDirectory());
         }
         void TearDown() override { dir.deleteRecursively(); }
 

@@ -1,3 +1,4 @@
+#include "../support/TempFolder.h"
 #include "HostFixture.h"
 #include "../support/LocalHttpServer.h"
 
@@ -137,8 +138,7 @@ TEST_F (HostedKelvane, OneUpdateCheckServesEveryWindowAndStopsWithTheLastOne)
     if (! haveDisplay())
         GTEST_SKIP() << "needs an X display (the test command starts one)";
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvane-host-updates", "", false);
-    folder.createDirectory();
+    const auto folder = makeTempFolder ("kelvane-host-updates");
     setenv ("QUORVEL_UPDATE_DIR", folder.getFullPathName().toRawUTF8(), 1);
 
     {

@@ -1,3 +1,4 @@
+#include "../support/TempFolder.h"
 #include "../support/Ebur128Reference.h"
 #include "../support/Signals.h"
 
@@ -50,8 +51,8 @@ namespace
     protected:
         void SetUp() override
         {
-            dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvane-render", "", false);
-            ASSERT_TRUE (dir.createDirectory());
+            dir = makeTempFolder ("kelvane-render");
+            ASSERT_TRUE (dir.isDirectory());
         }
         void TearDown() override { dir.deleteRecursively(); }
 

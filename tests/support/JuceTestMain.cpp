@@ -53,7 +53,7 @@ int main (int argc, char** argv)
     // Editors start the update checker. Tests keep it off the maker's endpoint and out of the
     // user's folder: a feed address nothing answers on and a folder of this run's own.
     const auto updates = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("kelvane-test-updates", "", false);
+                             .getChildFile ("kelvane-test-updates-" + juce::Uuid().toString());
     if (std::getenv ("QUORVEL_UPDATE_FEED") == nullptr)
         setenv ("QUORVEL_UPDATE_FEED", "http://127.0.0.1:9/updates.json", 1);
     if (std::getenv ("QUORVEL_UPDATE_DIR") == nullptr)

@@ -3,6 +3,7 @@
 #include "update/JsonFiles.h"
 #include "update/UpdateService.h"
 #include "../support/LocalHttpServer.h"
+#include "../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,8 @@ class UpdateFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("kelvane-updates", "", false);
-        ASSERT_TRUE (folder.createDirectory());
+        folder = makeTempFolder ("kelvane-updates");
+        ASSERT_TRUE (folder.isDirectory());
         setenv ("QUORVEL_UPDATE_DIR", folder.getFullPathName().toRawUTF8(), 1);
         setenv ("QUORVEL_UPDATE_FEED", server.url().toRawUTF8(), 1);
     }

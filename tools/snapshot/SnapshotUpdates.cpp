@@ -13,7 +13,7 @@ constexpr const char* noFeed = "http://127.0.0.1:9/updates.json";
 }
 
 SnapshotUpdates::SnapshotUpdates()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvane-snapshot-updates", "", false))
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvane-snapshot-updates-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
     setenv ("QUORVEL_UPDATE_DIR", folder.getFullPathName().toRawUTF8(), 1);
