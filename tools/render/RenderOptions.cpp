@@ -1,3 +1,4 @@
+#include "ArgumentReader.h"
 #include "RenderOptions.h"
 #include "ParameterSettings.h"
 
@@ -16,17 +17,10 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
     juce::StringArray positional;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 
-    for (int i = 0; i < args.size(); ++i)
+    ArgumentReader reader (args, error);
+    while (reader.next())
     {
-        const auto& arg = args[i];
-        const auto needsValue = [&] (const char* flag) -> std::optional<juce::String> {
-            if (i + 1 >= args.size())
-            {
-                error = juce::String (flag) + " needs a value";
-                return std::nullopt;
-            }
-            return args[++i];
-        };
+        const auto& arg = reader.current();
 
         if (arg == "--help" || arg == "-h")
         {
@@ -42,7 +36,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         }
         else if (arg == "--set")
         {
-            const auto value = needsValue ("--set");
+            const auto value = reader.valueOf ("--set");
             if (! value)
                 return std::nullopt;
             const auto setting = splitSetting (*value, error);
@@ -52,7 +46,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         }
         else if (arg == "--block")
         {
-            const auto value = needsValue ("--block");
+            const auto value = reader.valueOf ("--block");
             if (! value)
                 return std::nullopt;
             options.blockSize = value->getIntValue();
@@ -64,7 +58,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         }
         else if (arg == "--report")
         {
-            const auto value = needsValue ("--report");
+            const auto value = reader.valueOf ("--report");
             if (! value)
                 return std::nullopt;
             if (*value != "json")

@@ -1,3 +1,4 @@
+#include "render/ArgumentReader.h"
 #include "SnapshotOptions.h"
 #include "render/ParameterSettings.h"
 
@@ -18,17 +19,10 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
     SnapshotOptions options;
     juce::StringArray positional;
 
-    for (int i = 0; i < args.size(); ++i)
+    ArgumentReader reader (args, error);
+    while (reader.next())
     {
-        const auto& arg = args[i];
-        const auto valueOf = [&] (const char* flag) -> std::optional<juce::String> {
-            if (i + 1 >= args.size())
-            {
-                error = juce::String (flag) + " needs a value";
-                return std::nullopt;
-            }
-            return args[++i];
-        };
+        const auto& arg = reader.current();
 
         if (arg == "--help" || arg == "-h")
         {
@@ -36,7 +30,7 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
         }
         else if (arg == "--scale")
         {
-            const auto value = valueOf ("--scale");
+            const auto value = reader.valueOf ("--scale");
             if (! value)
                 return std::nullopt;
             const auto text = value->trim();
@@ -51,7 +45,7 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
         }
         else if (arg == "--finish")
         {
-            const auto value = valueOf ("--finish");
+            const auto value = reader.valueOf ("--finish");
             if (! value)
                 return std::nullopt;
             if (! value->equalsIgnoreCase ("gold") && ! value->equalsIgnoreCase ("walnut"))
@@ -64,7 +58,7 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
         }
         else if (arg == "--set")
         {
-            const auto value = valueOf ("--set");
+            const auto value = reader.valueOf ("--set");
             if (! value)
                 return std::nullopt;
             const auto setting = splitSetting (*value, error);
@@ -74,7 +68,7 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
         }
         else if (arg == "--play")
         {
-            const auto value = valueOf ("--play");
+            const auto value = reader.valueOf ("--play");
             if (! value)
                 return std::nullopt;
             if (value->isEmpty())
@@ -86,7 +80,7 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
         }
         else if (arg == "--at")
         {
-            const auto value = valueOf ("--at");
+            const auto value = reader.valueOf ("--at");
             if (! value)
                 return std::nullopt;
             const auto text = value->trim();
@@ -99,7 +93,7 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
         }
         else if (arg == "--feed")
         {
-            const auto value = valueOf ("--feed");
+            const auto value = reader.valueOf ("--feed");
             if (! value)
                 return std::nullopt;
             if (value->isEmpty())
