@@ -74,8 +74,13 @@ void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
     warmthSmoother.setCurrentAndTargetValue (raw.warmth->load() * 0.01f);
     biasSmoother.setCurrentAndTargetValue (raw.bias->load() * 0.01f);
     trimSmoother.setCurrentAndTargetValue (targetModeTable[(size_t) targetModeIndexFor (raw.mode->load())].trimDb);
-    dehissSmoother.setCurrentAndTargetValue (dehissSmoother.getTargetValue());
-    reviveSmoother.setCurrentAndTargetValue (reviveSmoother.getTargetValue());
+    // Start where the settings are, so playback with constant settings has no fade-in (and
+    // sounds the same at every block size, which a block-rate fade would not).
+    const bool kel = raw.kel->load() > 0.5f, kelauto = raw.kelauto->load() > 0.5f;
+    const bool autoActive = kel && kelauto && telemetry.listenState.load() == (int) ListenState::Remastered;
+    const auto analysis = analysisTargets (kel, kelauto, autoActive);
+    dehissSmoother.setCurrentAndTargetValue (analysis.dehiss);
+    reviveSmoother.setCurrentAndTargetValue (analysis.revive);
 
     appliedModeIndex = -1;
 

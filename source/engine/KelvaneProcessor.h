@@ -93,6 +93,10 @@ private:
         std::atomic<float>* limiter;
     };
 
+    // De-hiss and revive amounts (0…1) for the switches and the analysis state.
+    struct AnalysisTargets { float dehiss, revive; };
+    AnalysisTargets analysisTargets (bool kel, bool kelauto, bool autoActive) const noexcept;
+
     void processInternal (juce::AudioBuffer<float>& buffer, bool bypassed);
     void processSlice (juce::AudioBuffer<float>& buffer, int numChannels, bool bypassed);
     void setTargetMode (int index) noexcept;

@@ -22,6 +22,17 @@ namespace
     }
 }
 
+KelvaneProcessor::AnalysisTargets KelvaneProcessor::analysisTargets (bool kel, bool kelauto, bool autoActive) const noexcept
+{
+    const auto automaticOr = [&] (float automatic, float manual) {
+        if (! kel) return 0.0f;
+        if (autoActive) return automatic;
+        return kelauto ? 0.0f : manual;
+    };
+    return { 0.01f * automaticOr (telemetry.autoDehiss.load(), raw.dehiss->load()),
+             0.01f * automaticOr (telemetry.autoRevive.load(), raw.revive->load()) };
+}
+
 void KelvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     processInternal (buffer, false);
@@ -86,11 +97,6 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
     const auto& mode = targetModeTable[(size_t) modeIndex];
 
     // Smoother targets; automatic values replace the knobs once the analysis has a result.
-    const auto automaticOr = [&] (float automatic, float manual) {
-        if (! kel) return 0.0f;
-        if (autoActive) return automatic;
-        return kelauto ? 0.0f : manual;
-    };
 
     inputGainSmoother.setTargetValue (Db::toGain (raw.input->load()));
     outputGainSmoother.setTargetValue (Db::toGain (raw.output->load()));
@@ -98,8 +104,9 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
     driveSmoother.setTargetValue (autoActive ? telemetry.autoDrive.load() : raw.drive->load());
     warmthSmoother.setTargetValue (0.01f * (autoActive ? telemetry.autoWarmth.load() : raw.warmth->load()));
     biasSmoother.setTargetValue (0.01f * raw.bias->load());
-    dehissSmoother.setTargetValue (0.01f * automaticOr (telemetry.autoDehiss.load(), raw.dehiss->load()));
-    reviveSmoother.setTargetValue (0.01f * automaticOr (telemetry.autoRevive.load(), raw.revive->load()));
+    const auto analysis = analysisTargets (kel, kelauto, autoActive);
+    dehissSmoother.setTargetValue (analysis.dehiss);
+    reviveSmoother.setTargetValue (analysis.revive);
     trimSmoother.setTargetValue (autoActive ? telemetry.autoTrimDb.load() : mode.trimDb);
 
     // Block-rate controls.
@@ -112,8 +119,8 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
 
     lastBlockControls = { d, w, b, h, r, t, autoActive };
 
-    tube.updateWarmthIfMoved (w);
-    deHiss.updateShelfIfMoved (h);
+    tube.updateWarmthIfMoved (w, ! warmthSmoother.isSmoothing());
+    deHiss.updateShelfIfMoved (h, ! dehissSmoother.isSmoothing());
     tube.updateTubeConstants (d, b);
 
     // Input gain, one ramp shared by all channels.

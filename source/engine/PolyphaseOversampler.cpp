@@ -12,11 +12,6 @@ namespace
         return output;
     }
 
-    inline void snapToZero (float& x) noexcept
-    {
-        if (! (x < -1.0e-8f || x > 1.0e-8f))
-            x = 0.0f;
-    }
 }
 
 PolyphaseOversampler::Cascade PolyphaseOversampler::design (float transitionWidth, float stopbandDb)
@@ -123,7 +118,7 @@ void PolyphaseOversampler::Stage::snapStatesToZero (Cascade& cascade) noexcept
 {
     for (auto& s : cascade.state)
         for (auto& v : s)
-            snapToZero (v);
+            juce::dsp::util::snapToZero (v);   // as JUCE's own oversampler: off in this build
 }
 
 void PolyphaseOversampler::Stage::processUp (const float* const* in, int channels, size_t n) noexcept

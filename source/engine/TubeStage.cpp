@@ -7,22 +7,17 @@ namespace
     constexpr double dcBlockerHz = 8.0;
     constexpr int oversamplingFactor = 4;
 
-    using ShelfDesign = juce::dsp::IIR::ArrayCoefficients<float>;
+    using ShelfDesign = juce::dsp::IIR::ArrayCoefficients<double>;
 }
 
 void TubeStage::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
 
-    // Designing once before prepare sizes the filters for biquads, so the redesigns on the
-    // audio thread only overwrite coefficients: no reallocation and no state reset.
     updateWarmth (0.5f);
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
-    warmthLowShelf.prepare (spec);
-    warmthHighShelf.prepare (spec);
     warmthLowShelf.reset();
     warmthHighShelf.reset();
-    lastWarmth = -1.0f;
+    warmthDesign.forget();
 
     oversampler.initProcessing ((size_t) juce::jmax (1, maximumBlockSize));
     dcBlocker.design (dcBlockerHz, oversamplingFactor * sampleRate);
@@ -33,20 +28,25 @@ int TubeStage::getLatencyInSamples() const noexcept
     return (int) std::lround (oversampler.getLatencyInSamples());
 }
 
-bool TubeStage::updateWarmthIfMoved (float warmth) noexcept
+bool TubeStage::updateWarmthIfMoved (float warmth, bool settled) noexcept
 {
-    if (std::abs (warmth - lastWarmth) <= warmthRedesignThreshold)
+    if (! warmthDesign.shouldRedesign (warmth, settled))
         return false;
 
-    updateWarmth (warmth);
+    designWarmth (warmth);
     return true;
 }
 
 void TubeStage::updateWarmth (float warmth) noexcept
 {
-    lastWarmth = warmth;
-    *warmthLowShelf.state = ShelfDesign::makeLowShelf (sampleRate, limitToBand (140.0f, sampleRate), 0.6f, Db::toGain (3.0f * warmth));
-    *warmthHighShelf.state = ShelfDesign::makeHighShelf (sampleRate, limitToBand (9000.0f, sampleRate), 0.6f, Db::toGain (-warmth));
+    warmthDesign.shouldRedesign (warmth, true);
+    designWarmth (warmth);
+}
+
+void TubeStage::designWarmth (float warmth) noexcept
+{
+    warmthLowShelf.setCoefficients (ShelfDesign::makeLowShelf (sampleRate, limitToBand (140.0f, sampleRate), 0.6, Db::toGain (3.0f * warmth)));
+    warmthHighShelf.setCoefficients (ShelfDesign::makeHighShelf (sampleRate, limitToBand (9000.0f, sampleRate), 0.6, Db::toGain (-warmth)));
 }
 
 void TubeStage::updateTubeConstants (float drive, float bias) noexcept
@@ -59,9 +59,13 @@ void TubeStage::updateTubeConstants (float drive, float bias) noexcept
 
 void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    warmthLowShelf.process (context);
-    warmthHighShelf.process (context);
+    const auto numSamples = block.getNumSamples();
+    for (size_t c = 0; c < std::min<size_t> (2, block.getNumChannels()); ++c)
+    {
+        float* x = block.getChannelPointer (c);
+        for (size_t i = 0; i < numSamples; ++i)
+            x[i] = (float) warmthHighShelf.process ((int) c, warmthLowShelf.process ((int) c, x[i]));
+    }
 
     auto up = oversampler.processSamplesUp (block);
     const auto n = up.getNumSamples();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DcBlocker.h"
+#include "DoubleBiquad.h"
 #include "FastTanh.h"
 #include "PolyphaseOversampler.h"
+#include "RedesignRule.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -17,9 +19,9 @@ public:
     void prepare (double sampleRate, int maximumBlockSize);
     int getLatencyInSamples() const noexcept;
 
-    // Redesigns the shelves when warmth (0…1) moved by more than 0.002 since the last design.
-    // Returns true when it did.
-    bool updateWarmthIfMoved (float warmth) noexcept;
+    // Redesigns the shelves by the redesign rule: when warmth (0…1) moved by more than 0.002
+    // since the last design, or settled elsewhere. Returns true when it did.
+    bool updateWarmthIfMoved (float warmth, bool settled = false) noexcept;
     void updateWarmth (float warmth) noexcept;
 
     // Per-block constants from drive (0…10) and bias (0…1).
@@ -37,19 +39,16 @@ public:
     float getPreGain() const noexcept    { return tubePreGain; }
     float getBiasOffset() const noexcept { return tubeBiasOffset; }
     float getMakeup() const noexcept     { return tubeMakeup; }
-    float getLastWarmth() const noexcept { return lastWarmth; }
-
-    static constexpr float warmthRedesignThreshold = 0.002f;
+    float getLastWarmth() const noexcept { return warmthDesign.lastDesigned(); }
 
 private:
-    using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-
     void shapeChannel (float* samples, size_t count) noexcept;
+    void designWarmth (float warmth) noexcept;
 
     double sampleRate = 44100.0;
-    Shelf warmthLowShelf, warmthHighShelf;
+    DoubleBiquad warmthLowShelf, warmthHighShelf;   // double: the 140 Hz shelf's poles sit near 1
     Oversampler oversampler;   // the dry path uses one of the same kind, so both line up
     DcBlocker dcBlocker;
-    float lastWarmth = -1.0f;
+    RedesignRule warmthDesign;
     float tubePreGain = 1.0f, tubeBiasOffset = 0.0f, tubeMakeup = 1.0f, dcReference = 0.0f;
 };

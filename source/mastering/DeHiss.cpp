@@ -22,7 +22,7 @@ void DeHiss::prepare (double newSampleRate, int maximumBlockSize)
     designShelf (0.0f);
     shelf.prepare (spec);
     shelf.reset();
-    lastAmount = -1.0f;
+    shelfDesign.forget();
 
     topBand.setSize (2, block, false, false, true);
     envelope = { 0.0f, 0.0f };
@@ -36,12 +36,10 @@ void DeHiss::designShelf (float amount) noexcept
         sampleRate, limitToBand (10000.0f, sampleRate), 0.7f, Db::toGain (-amount));
 }
 
-void DeHiss::updateShelfIfMoved (float amount) noexcept
+void DeHiss::updateShelfIfMoved (float amount, bool settled) noexcept
 {
-    if (std::abs (amount - lastAmount) <= 0.002f)
-        return;
-    lastAmount = amount;
-    designShelf (amount);
+    if (shelfDesign.shouldRedesign (amount, settled))
+        designShelf (amount);
 }
 
 void DeHiss::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const Settings& s) noexcept

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "../engine/RedesignRule.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 // Hiss reduction: a 6.5 kHz Linkwitz-Riley split with a downward expander (1:2 below its
@@ -12,8 +14,9 @@ class DeHiss
 public:
     void prepare (double sampleRate, int maximumBlockSize);
 
-    // Redesigns the shelf when the amount (0…1) moved by more than 0.002.
-    void updateShelfIfMoved (float amount) noexcept;
+    // Redesigns the shelf by the redesign rule: when the amount (0…1) moved by more than
+    // 0.002, or settled elsewhere.
+    void updateShelfIfMoved (float amount, bool settled = false) noexcept;
 
     struct Settings
     {
@@ -32,7 +35,7 @@ private:
     void designShelf (float amount) noexcept;
 
     double sampleRate = 44100.0;
-    float lastAmount = -1.0f;
+    RedesignRule shelfDesign;
     Crossover lowBand, highBand;
     Shelf shelf;
     juce::AudioBuffer<float> topBand;

@@ -4,38 +4,38 @@
 
 namespace
 {
-    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+    using Design = juce::dsp::IIR::ArrayCoefficients<double>;
 }
 
-void ModeEq::prepare (double newSampleRate, int maximumBlockSize)
+void ModeEq::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-
-    // Designed before prepare so the filters are sized as biquads from the start: later
-    // mode changes on the audio thread only overwrite coefficients.
     setMode (targetModeTable[0]);
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
-    for (auto* f : { &highPass, &lowShelf, &peak, &highShelf })
-    {
-        f->prepare (spec);
-        f->reset();
-    }
+    for (auto& f : filters)
+        f.reset();
 }
 
 void ModeEq::setMode (const TargetMode& mode) noexcept
 {
     const auto sr = sampleRate;
-    *highPass.state = Design::makeHighPass (sr, limitToBand (mode.lowCutHz, sr), 0.707f);
-    *lowShelf.state = Design::makeLowShelf (sr, limitToBand (100.0f, sr), 0.7f, Db::toGain (mode.lowShelfDb));
-    *peak.state = Design::makePeakFilter (sr, limitToBand (mode.peakHz, sr), mode.peakQ, Db::toGain (mode.peakDb));
-    *highShelf.state = Design::makeHighShelf (sr, limitToBand (10000.0f, sr), 0.7f, Db::toGain (mode.highShelfDb));
+    filters[0].setCoefficients (Design::makeHighPass (sr, limitToBand (mode.lowCutHz, sr), 0.707));
+    filters[1].setCoefficients (Design::makeLowShelf (sr, limitToBand (100.0f, sr), 0.7, Db::toGain (mode.lowShelfDb)));
+    filters[2].setCoefficients (Design::makePeakFilter (sr, limitToBand (mode.peakHz, sr), mode.peakQ, Db::toGain (mode.peakDb)));
+    filters[3].setCoefficients (Design::makeHighShelf (sr, limitToBand (10000.0f, sr), 0.7, Db::toGain (mode.highShelfDb)));
 }
 
 void ModeEq::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    highPass.process (context);
-    lowShelf.process (context);
-    peak.process (context);
-    highShelf.process (context);
+    const auto n = block.getNumSamples();
+    for (size_t c = 0; c < std::min<size_t> (2, block.getNumChannels()); ++c)
+    {
+        float* x = block.getChannelPointer (c);
+        for (size_t i = 0; i < n; ++i)
+        {
+            double v = x[i];
+            for (auto& f : filters)
+                v = f.process ((int) c, v);
+            x[i] = (float) v;
+        }
+    }
 }

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "TargetMode.h"
+#include "../engine/DoubleBiquad.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 // The target's tone curve: high-pass, low shelf at 100 Hz, peak, high shelf at 10 kHz, in
 // series on every channel. Changing mode swaps coefficients and keeps the filter states.
+// Double precision: a 20 Hz high-pass in float amplifies the rounding of its input (its poles
+// sit within 0.002 of 1), so the output would depend on how earlier stages happened to round,
+// for example with the host's block size.
 class ModeEq
 {
 public:
@@ -14,8 +20,6 @@ public:
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
 private:
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-
     double sampleRate = 44100.0;
-    Filter highPass, lowShelf, peak, highShelf;
+    std::array<DoubleBiquad, 4> filters;   // high-pass, low shelf, peak, high shelf
 };

@@ -1,4 +1,5 @@
 #include "../support/ProcessorHarness.h"
+#include "../support/Songs.h"
 #include "../support/Signals.h"
 #include "engine/ParameterIds.h"
 
@@ -136,18 +137,32 @@ TEST (BlockRoutine, SilenceInGivesDigitalSilenceOutInEveryMode)
     }
 }
 
-TEST (BlockRoutine, BlockSizesAndOversizedBlocksGiveTheSameAudio)
+TEST (BlockRoutine, EveryBlockSizeGivesTheSameAudioInEveryMode)
 {
-    const auto input = Signals::noise (2, 8192, 0.9f, 7);
+    // Music-like material: a hissy quiet passage, then chords at two levels.
+    const auto input = Songs::make ({ { 0.5, -40.0f, -62.0f }, { 1.5, -18.0f, -62.0f }, { 1.5, -9.0f, -62.0f } }, 48000.0);
 
-    ProcessorHarness reference (48000.0, 512);
-    const auto expected = reference.processed (input, 512);
-
-    for (int block : { 1, 17, 511, 512, 4096 })
+    for (int mode = 0; mode < numTargetModes; ++mode)
     {
-        ProcessorHarness h (48000.0, 512);
-        // Identical up to float rounding of a vectorised gain (below -150 dB).
-        EXPECT_LT (Signals::maxAbsDifference (h.processed (input, block), expected), 1e-7f) << "block " << block;
+        for (bool kel : { false, true })
+        {
+            // Constant settings; with KEL AI on, the analysis runs at the knobs' values.
+            const auto run = [&] (int block) {
+                ProcessorHarness h (48000.0, 512);
+                h.set (ParamId::mode, (float) mode);
+                h.set (ParamId::limiter, mode % 2 == 0 ? 0.0f : 1.0f);
+                h.set (ParamId::kel, kel ? 1.0f : 0.0f);
+                h.set (ParamId::kelauto, 0.0f);
+                h.set (ParamId::dehiss, 40.0f);
+                h.set (ParamId::revive, 30.0f);
+                h.processor.prepareToPlay (48000.0, 512);
+                return h.processed (input, block);
+            };
+            const auto expected = run (512);
+            for (int block : { 1, 2, 3, 17, 4096 })
+                EXPECT_EQ (Signals::maxAbsDifference (run (block), expected), 0.0f)
+                    << targetModeTable[(size_t) mode].name << (kel ? ", KEL AI on" : "") << ", blocks of " << block;
+        }
     }
 }
 

@@ -99,3 +99,23 @@ TEST (TubeStage, WarmthTiltsLowsUpAndHighsDown)
     EXPECT_NEAR (gainAt (1000.0, 0.0f), 0.0f, 0.05f);
     EXPECT_NEAR (gainAt (30.0, 0.5f), 1.5f, 0.25f);
 }
+
+TEST (TubeStage, ARampEndsWithTheWarmthItSettledAtWhateverTheStepSize)
+{
+    // A ramp moves in steps below the 0.002 threshold (blocks of one sample); the design must
+    // still end exactly at the value it settles at, not up to 0.002 short of it.
+    for (float step : { 0.00017f, 0.0013f, 0.0035f })
+    {
+        TubeStage tube;
+        tube.prepare (48000.0, 64);
+        float warmth = 0.2f;
+        tube.updateWarmthIfMoved (warmth, true);
+        const float end = 0.4573f;
+        while (warmth < end)
+        {
+            warmth = std::min (end, warmth + step);
+            tube.updateWarmthIfMoved (warmth, warmth >= end);
+        }
+        EXPECT_FLOAT_EQ (tube.getLastWarmth(), end) << "steps of " << step;
+    }
+}

@@ -173,3 +173,35 @@ TEST_F (HostedKelvane, AutoListenBringsAQuietSongTowardTheStreamingTarget)
     EXPECT_LT (off, -17.0);
     EXPECT_LT (std::abs (on + 14.0), 0.6 * std::abs (off + 14.0)) << "off " << off << " LUFS, on " << on << " LUFS";
 }
+
+TEST_F (HostedKelvane, TinyBlocksSoundExactlyLikeLargeOnesInEveryMode)
+{
+    // Hosts send blocks of one or two samples at automation points and loop ends.
+    const auto song = Songs::make ({ { 0.4, -38.0f, -60.0f }, { 1.0, -16.0f, -60.0f }, { 1.0, -8.0f, -60.0f } }, 44100.0);
+    for (int mode = 0; mode < numTargetModes; ++mode)
+    {
+        for (bool kel : { false, true })
+        {
+            const auto run = [&] (int block) {
+                auto instance = Vst3Host::load (bundle(), 44100.0, 512);
+                auto& p = *instance.instance;
+                for (auto* param : p.getParameters())
+                {
+                    const auto name = param->getName (64);
+                    if (name == "Mode") param->setValueNotifyingHost ((float) mode / (float) (numTargetModes - 1));
+                    if (name == "Kel AI Remaster") param->setValueNotifyingHost (kel ? 1.0f : 0.0f);
+                    if (name == "Kel Auto Listen") param->setValueNotifyingHost (0.0f);
+                    if (name == "De-Hiss" || name == "Revive") param->setValueNotifyingHost (0.35f);
+                }
+                Vst3Host::prepare (p, 44100.0, 512);
+                auto audio = song;
+                processInBlocks (p, audio, block);
+                return audio;
+            };
+            const auto expected = run (512);
+            for (int block : { 1, 2 })
+                EXPECT_EQ (Signals::maxAbsDifference (run (block), expected), 0.0f)
+                    << targetModeTable[(size_t) mode].name << (kel ? ", KEL AI on" : "") << ", blocks of " << block;
+        }
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+// A biquad in transposed direct form II with double-precision coefficients and state, for up
+// to two channels. Used where a float realisation would amplify rounding: shelves and
+// high-passes whose poles sit close to 1 (low corners at high sample rates).
+class DoubleBiquad
+{
+public:
+    // {b0, b1, b2, a0, a1, a2}, as JUCE's ArrayCoefficients designs them; normalised here.
+    void setCoefficients (const std::array<double, 6>& c) noexcept
+    {
+        const double a0 = c[3];
+        b0 = c[0] / a0;
+        b1 = c[1] / a0;
+        b2 = c[2] / a0;
+        a1 = c[4] / a0;
+        a2 = c[5] / a0;
+    }
+
+    void reset() noexcept
+    {
+        for (auto& s : state)
+            s = { 0.0, 0.0 };
+    }
+
+    double process (int channel, double x) noexcept
+    {
+        auto& s = state[(std::size_t) channel];
+        const double y = b0 * x + s[0];
+        s[0] = b1 * x - a1 * y + s[1];
+        s[1] = b2 * x - a2 * y;
+        return y;
+    }
+
+private:
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    std::array<std::array<double, 2>, 2> state {};
+};
