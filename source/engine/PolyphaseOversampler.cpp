@@ -3,6 +3,11 @@
 namespace
 {
     constexpr int numStages = 2;
+    constexpr int maxSections = 32;
+
+    // Four lanes: the direct and the delayed path of both channels, which are independent
+    // recursions. Each lane does exactly the scalar section's float operations.
+    using Lanes = float __attribute__ ((vector_size (16)));
 
     // One first-order allpass section of the cascade: y = a x + s; s = x - a y.
     inline float allpass (float input, float alpha, float& state) noexcept
@@ -12,6 +17,52 @@ namespace
         return output;
     }
 
+}
+
+namespace
+{
+    // The cascade's sections that both paths have, held as lanes for one block: coefficients
+    // and states of direct section k beside delayed section k.
+    struct LanedSections
+    {
+        LanedSections (const std::vector<float>& alphas, int direct, std::array<std::vector<float>, 2>& state)
+            : shared ((int) alphas.size() - direct), first (direct), states (state)
+        {
+            jassert (shared <= maxSections);
+            for (int k = 0; k < shared; ++k)
+            {
+                const float a = alphas[(size_t) k], b = alphas[(size_t) (direct + k)];
+                alpha[k] = Lanes { a, a, b, b };
+                lane[k] = Lanes { state[0][(size_t) k], state[1][(size_t) k], state[0][(size_t) (direct + k)], state[1][(size_t) (direct + k)] };
+            }
+        }
+
+        ~LanedSections()
+        {
+            for (int k = 0; k < shared; ++k)
+            {
+                states[0][(size_t) k] = lane[k][0];
+                states[1][(size_t) k] = lane[k][1];
+                states[0][(size_t) (first + k)] = lane[k][2];
+                states[1][(size_t) (first + k)] = lane[k][3];
+            }
+        }
+
+        Lanes run (Lanes v) noexcept
+        {
+            for (int k = 0; k < shared; ++k)
+            {
+                const Lanes out = alpha[k] * v + lane[k];
+                lane[k] = v - alpha[k] * out;
+                v = out;
+            }
+            return v;
+        }
+
+        int shared, first;
+        std::array<std::vector<float>, 2>& states;
+        Lanes alpha[maxSections], lane[maxSections];
+    };
 }
 
 PolyphaseOversampler::Cascade PolyphaseOversampler::design (float transitionWidth, float stopbandDb)
@@ -130,24 +181,22 @@ void PolyphaseOversampler::Stage::processUp (const float* const* in, int channel
 
     if (channels == 2)
     {
+        // The direct path has at most one section more than the delayed one; that one runs
+        // after the shared sections, in its place in the direct path's order.
+        LanedSections both (up.alphas, direct, up.state);
         for (size_t i = 0; i < n; ++i)
         {
-            float d0 = in[0][i], d1 = in[1][i];
-            for (int k = 0; k < direct; ++k)
+            const Lanes v = both.run (Lanes { in[0][i], in[1][i], in[0][i], in[1][i] });
+            float d0 = v[0], d1 = v[1];
+            for (int k = both.shared; k < direct; ++k)
             {
                 d0 = allpass (d0, alpha[k], s[0][k]);
                 d1 = allpass (d1, alpha[k], s[1][k]);
             }
-            float e0 = in[0][i], e1 = in[1][i];
-            for (int k = direct; k < total; ++k)
-            {
-                e0 = allpass (e0, alpha[k], s[0][k]);
-                e1 = allpass (e1, alpha[k], s[1][k]);
-            }
             out[0][i << 1] = d0;
-            out[0][(i << 1) + 1] = e0;
+            out[0][(i << 1) + 1] = v[2];
             out[1][i << 1] = d1;
-            out[1][(i << 1) + 1] = e1;
+            out[1][(i << 1) + 1] = v[3];
         }
     }
     else
@@ -178,24 +227,20 @@ void PolyphaseOversampler::Stage::processDown (float* const* out, int channels, 
     if (channels == 2)
     {
         float delay0 = delayDown[0], delay1 = delayDown[1];
+        LanedSections both (down.alphas, direct, down.state);
         for (size_t i = 0; i < n; ++i)
         {
-            float d0 = in[0][i << 1], d1 = in[1][i << 1];
-            for (int k = 0; k < direct; ++k)
+            const Lanes v = both.run (Lanes { in[0][i << 1], in[1][i << 1], in[0][(i << 1) + 1], in[1][(i << 1) + 1] });
+            float d0 = v[0], d1 = v[1];
+            for (int k = both.shared; k < direct; ++k)
             {
                 d0 = allpass (d0, alpha[k], s[0][k]);
                 d1 = allpass (d1, alpha[k], s[1][k]);
             }
-            float e0 = in[0][(i << 1) + 1], e1 = in[1][(i << 1) + 1];
-            for (int k = direct; k < total; ++k)
-            {
-                e0 = allpass (e0, alpha[k], s[0][k]);
-                e1 = allpass (e1, alpha[k], s[1][k]);
-            }
             out[0][i] = (delay0 + d0) * 0.5f;
             out[1][i] = (delay1 + d1) * 0.5f;
-            delay0 = e0;
-            delay1 = e1;
+            delay0 = v[2];
+            delay1 = v[3];
         }
         delayDown = { delay0, delay1 };
     }
