@@ -60,11 +60,24 @@ void TubeStage::updateTubeConstants (float drive, float bias) noexcept
 void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto numSamples = block.getNumSamples();
-    for (size_t c = 0; c < std::min<size_t> (2, block.getNumChannels()); ++c)
+    if (block.getNumChannels() >= 2)
     {
-        float* x = block.getChannelPointer (c);
+        // Both channels in one loop: two independent recursions keep the pipeline busy.
+        float* l = block.getChannelPointer (0);
+        float* r = block.getChannelPointer (1);
         for (size_t i = 0; i < numSamples; ++i)
-            x[i] = (float) warmthHighShelf.process ((int) c, warmthLowShelf.process ((int) c, x[i]));
+        {
+            const double lowL = warmthLowShelf.process (0, l[i]);
+            const double lowR = warmthLowShelf.process (1, r[i]);
+            l[i] = (float) warmthHighShelf.process (0, lowL);
+            r[i] = (float) warmthHighShelf.process (1, lowR);
+        }
+    }
+    else
+    {
+        float* x = block.getChannelPointer (0);
+        for (size_t i = 0; i < numSamples; ++i)
+            x[i] = (float) warmthHighShelf.process (0, warmthLowShelf.process (0, x[i]));
     }
 
     auto up = oversampler.processSamplesUp (block);

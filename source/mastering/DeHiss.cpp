@@ -8,15 +8,8 @@ void DeHiss::prepare (double newSampleRate, int maximumBlockSize)
     const auto block = juce::jmax (1, maximumBlockSize);
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) block, 2 };
 
-    const auto split = limitToBand (6500.0f, sampleRate);
-    lowBand.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    highBand.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
-    for (auto* band : { &lowBand, &highBand })
-    {
-        band->setCutoffFrequency (split);
-        band->prepare (spec);
-        band->reset();
-    }
+    split.setCutoff (limitToBand (6500.0f, sampleRate), sampleRate);
+    split.reset();
 
     // Designed once before prepare so audio-thread redesigns only overwrite coefficients.
     designShelf (0.0f);
@@ -58,8 +51,7 @@ void DeHiss::process (juce::AudioBuffer<float>& buffer, int numChannels, int num
 
         for (int i = 0; i < numSamples; ++i)
         {
-            top[i] = highBand.processSample (c, x[i]);
-            x[i] = lowBand.processSample (c, x[i]);
+            split.process (c, x[i], x[i], top[i]);
 
             const float a = std::abs (top[i]);
             env = a > env ? (1.0f - attack) * a + attack * env : (1.0f - release) * a + release * env;

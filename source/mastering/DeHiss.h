@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "LinkwitzRileySplit.h"
 #include "../engine/RedesignRule.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -29,14 +30,13 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const Settings& settings) noexcept;
 
 private:
-    using Crossover = juce::dsp::LinkwitzRileyFilter<float>;
     using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     void designShelf (float amount) noexcept;
 
     double sampleRate = 44100.0;
     RedesignRule shelfDesign;
-    Crossover lowBand, highBand;
+    LinkwitzRileySplit split;
     Shelf shelf;
     juce::AudioBuffer<float> topBand;
     std::array<float, 2> envelope {};

@@ -14,7 +14,7 @@ namespace
 void ListenAnalyzer::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    hissFilter.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, limitToBand (7000.0f, sampleRate));
+    hissFilter.setCoefficients (*juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, limitToBand (7000.0f, sampleRate)));
     hissFilter.reset();
     hissEnvelope = levelEnvelope = 0.0f;
     envelopeRelease = (float) std::exp (-1.0 / (0.05 * sampleRate));
@@ -56,7 +56,7 @@ void ListenAnalyzer::measure (const float* first, const float* last, int numSamp
         windowEnergy += 0.5 * ((double) f * f + (double) l * l);
 
         const float mid = 0.5f * (f + l);
-        const float a = std::abs (hissFilter.processSample (mid));
+        const float a = std::abs (hissFilter.process (mid));
         hissEnvelope = a > hissEnvelope ? hissEnvelope + 0.2f * (a - hissEnvelope)
                                         : (1.0f - envelopeRelease) * a + envelopeRelease * hissEnvelope;
         const float b = std::abs (mid);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../engine/FloatBiquad.h"
+
 #include "../engine/EngineTelemetry.h"
 
 #include <array>
@@ -40,7 +42,7 @@ private:
     double sampleRate = 44100.0;
 
     double windowSamples = 0.0, windowPeak = 0.0, windowEnergy = 0.0;
-    juce::dsp::IIR::Filter<float> hissFilter;
+    FloatBiquad hissFilter;
     float hissEnvelope = 0.0f, levelEnvelope = 0.0f, envelopeRelease = 0.0f;
     int samplesSincePrepare = 0;   // saturates instead of wrapping after ~13 h at 44.1 kHz
     float loudestLevel = -200.0f;

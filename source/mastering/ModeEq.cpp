@@ -27,14 +27,31 @@ void ModeEq::setMode (const TargetMode& mode) noexcept
 void ModeEq::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto n = block.getNumSamples();
-    for (size_t c = 0; c < std::min<size_t> (2, block.getNumChannels()); ++c)
+    if (block.getNumChannels() >= 2)
     {
-        float* x = block.getChannelPointer (c);
+        // Both channels in one loop: two independent recursions keep the pipeline busy.
+        float* l = block.getChannelPointer (0);
+        float* r = block.getChannelPointer (1);
+        for (size_t i = 0; i < n; ++i)
+        {
+            double vl = l[i], vr = r[i];
+            for (auto& f : filters)
+            {
+                vl = f.process (0, vl);
+                vr = f.process (1, vr);
+            }
+            l[i] = (float) vl;
+            r[i] = (float) vr;
+        }
+    }
+    else
+    {
+        float* x = block.getChannelPointer (0);
         for (size_t i = 0; i < n; ++i)
         {
             double v = x[i];
             for (auto& f : filters)
-                v = f.process ((int) c, v);
+                v = f.process (0, v);
             x[i] = (float) v;
         }
     }

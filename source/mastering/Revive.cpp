@@ -16,7 +16,7 @@ namespace
 
 void Revive::prepare (double sampleRate)
 {
-    detector.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, limitToBand (150.0f, sampleRate));
+    detector.setCoefficients (*juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, limitToBand (150.0f, sampleRate)));
     detector.reset();
     fast = slow = 0.0f;
     gain = 1.0f;
@@ -33,7 +33,7 @@ void Revive::process (float* first, float* last, int numSamples, float amount) n
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float a = std::abs (detector.processSample (0.5f * (first[i] + last[i])));
+        const float a = std::abs (detector.process (0.5f * (first[i] + last[i])));
         fast = follow (fast, a, fastAttack, fastRelease);
         slow = follow (slow, a, slowAttack, slowRelease);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "../engine/FloatBiquad.h"
 
 // Transient shaper: lifts attacks (up to 1 + 1.2 × amount) and lowers the sustain after them
 // (down to 1 - 0.3 × amount), from fast and slow envelopes of the 150 Hz high-passed mid.
@@ -15,7 +15,7 @@ public:
     float getGain() const noexcept { return gain; }
 
 private:
-    juce::dsp::IIR::Filter<float> detector;
+    FloatBiquad detector;
     float fast = 0.0f, slow = 0.0f, gain = 1.0f;
     float fastAttack = 0.0f, fastRelease = 0.0f, slowAttack = 0.0f, slowRelease = 0.0f, gainSmoothing = 0.0f;
 };
