@@ -165,6 +165,34 @@ void PolyphaseOversampler::ThiranDelay::process (float* samples, int channel, si
     previousOutput[(size_t) channel] = v;
 }
 
+void PolyphaseOversampler::ThiranDelay::processStereoFirstOrder (float* left, float* right, size_t n) noexcept
+{
+    // delayInt 0: value1 is the input, value2 the previous input; the same arithmetic as
+    // process(), both channels at once. The older history is kept for process().
+    auto& hl = history[0];
+    auto& hr = history[1];
+    float vl = previousOutput[0], vr = previousOutput[1];
+    float pl = hl[0], pr = hr[0];
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float xl = left[i], xr = right[i];
+        const float yl = delayFrac == 0.0f ? xl : pl + alpha * (xl - vl);
+        const float yr = delayFrac == 0.0f ? xr : pr + alpha * (xr - vr);
+        vl = yl;
+        vr = yr;
+        if (n - i <= 3)
+        {
+            hl = { xl, hl[0], hl[1] };
+            hr = { xr, hr[0], hr[1] };
+        }
+        pl = xl;
+        pr = xr;
+        left[i] = yl;
+        right[i] = yr;
+    }
+    previousOutput = { vl, vr };
+}
+
 void PolyphaseOversampler::Stage::snapStatesToZero (Cascade& cascade) noexcept
 {
     for (auto& s : cascade.state)
@@ -289,6 +317,11 @@ void PolyphaseOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& out
     stages[0].processDown (out, channels, n);
 
     if (fractionalDelay > 0.0f)
-        for (int c = 0; c < channels; ++c)
-            delay.process (output.getChannelPointer ((size_t) c), c, n);
+    {
+        if (channels == 2 && delay.delayInt == 0)
+            delay.processStereoFirstOrder (output.getChannelPointer (0), output.getChannelPointer (1), n);
+        else
+            for (int c = 0; c < channels; ++c)
+                delay.process (output.getChannelPointer ((size_t) c), c, n);
+    }
 }

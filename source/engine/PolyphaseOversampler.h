@@ -49,6 +49,7 @@ private:
         void setDelay (float delay) noexcept;
         void reset() noexcept;
         void process (float* samples, int channel, size_t n) noexcept;
+        void processStereoFirstOrder (float* left, float* right, size_t n) noexcept;
 
         int delayInt = 0;
         float delayFrac = 0.0f, alpha = 0.0f;

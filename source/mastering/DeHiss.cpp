@@ -43,21 +43,35 @@ void DeHiss::process (juce::AudioBuffer<float>& buffer, int numChannels, int num
     const float threshold = s.automatic ? 2.0f * s.noiseFloor : manualThreshold;
     const bool expand = ! s.automatic || measured;
 
-    for (int c = 0; c < numChannels; ++c)
-    {
-        float* x = buffer.getWritePointer (c);
-        float* top = topBand.getWritePointer (c);
+    // The expander on one sample of one channel: split, follow the top band, lower it.
+    const auto expandSample = [&] (int c, float& x, float& top) {
+        split.process (c, x, x, top);
         auto& env = envelope[(size_t) c];
+        const float a = std::abs (top);
+        env = a > env ? (1.0f - attack) * a + attack * env : (1.0f - release) * a + release * env;
+        const float g = expand && env < threshold ? std::max (floorGain, env / threshold) : 1.0f;
+        x += g * top;
+    };
 
+    if (numChannels >= 2)
+    {
+        // Both channels in one loop: two independent recursions keep the pipeline busy.
+        float* l = buffer.getWritePointer (0);
+        float* r = buffer.getWritePointer (1);
+        float* topL = topBand.getWritePointer (0);
+        float* topR = topBand.getWritePointer (1);
         for (int i = 0; i < numSamples; ++i)
         {
-            split.process (c, x[i], x[i], top[i]);
-
-            const float a = std::abs (top[i]);
-            env = a > env ? (1.0f - attack) * a + attack * env : (1.0f - release) * a + release * env;
-            const float g = expand && env < threshold ? std::max (floorGain, env / threshold) : 1.0f;
-            x[i] += g * top[i];
+            expandSample (0, l[i], topL[i]);
+            expandSample (1, r[i], topR[i]);
         }
+    }
+    else
+    {
+        float* x = buffer.getWritePointer (0);
+        float* top = topBand.getWritePointer (0);
+        for (int i = 0; i < numSamples; ++i)
+            expandSample (0, x[i], top[i]);
     }
 
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);

@@ -37,8 +37,10 @@ void LoudnessHistogram::prepare (double sampleRate)
 {
     const auto shelf = toCoefficients (shelfCoefficients (sampleRate));
     const auto highPass = toCoefficients (highPassCoefficients (sampleRate));
-    shelfFirst.coefficients = shelfLast.coefficients = shelf;
-    highPassFirst.coefficients = highPassLast.coefficients = highPass;
+    for (auto* f : { &shelfFirst, &shelfLast })
+        f->setCoefficients (*shelf);
+    for (auto* f : { &highPassFirst, &highPassLast })
+        f->setCoefficients (*highPass);
     for (auto* f : { &shelfFirst, &highPassFirst, &shelfLast, &highPassLast })
         f->reset();
 
@@ -62,8 +64,8 @@ void LoudnessHistogram::process (const float* first, const float* last, int numS
     {
         windowOutputPeak = std::max ({ windowOutputPeak, (double) std::abs (first[i]), (double) std::abs (last[i]) });
 
-        const float kf = highPassFirst.processSample (shelfFirst.processSample (first[i]));
-        const float kl = highPassLast.processSample (shelfLast.processSample (last[i]));
+        const float kf = highPassFirst.process (shelfFirst.process (first[i]));
+        const float kl = highPassLast.process (shelfLast.process (last[i]));
         energy += (double) kf * kf + (double) kl * kl;
 
         if (++count >= blockLength)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../engine/FloatBiquad.h"
+
 #include <array>
 
 #include <juce_dsp/juce_dsp.h>
@@ -28,7 +30,7 @@ public:
     int getBinCount (int bin) const noexcept { return histogram[(size_t) bin]; }
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
+    using Filter = FloatBiquad;
 
     Filter shelfFirst, highPassFirst, shelfLast, highPassLast;
     double energy = 0.0;
