@@ -41,23 +41,22 @@ public:
             samples[i] = (float) process (0, (double) samples[i]);
     }
 
-    // Both channels in one loop: two independent recursions keep the pipeline busy.
+    // Both channels as the two lanes of one vector: the same double operations per channel.
     void processStereo (float* left, float* right, size_t count) noexcept
     {
-        auto& l = state[0];
-        auto& r = state[1];
+        using Pair = double __attribute__ ((vector_size (16)));
+        Pair s0 { state[0][0], state[1][0] }, s1 { state[0][1], state[1][1] };
         for (size_t i = 0; i < count; ++i)
         {
-            const double vl = left[i], vr = right[i];
-            const double outL = b0 * vl + l[0];
-            const double outR = b0 * vr + r[0];
-            l[0] = b1 * vl - a1 * outL + l[1];
-            r[0] = b1 * vr - a1 * outR + r[1];
-            l[1] = b2 * vl - a2 * outL;
-            r[1] = b2 * vr - a2 * outR;
-            left[i] = (float) outL;
-            right[i] = (float) outR;
+            const Pair v { (double) left[i], (double) right[i] };
+            const Pair out = b0 * v + s0;
+            s0 = b1 * v - a1 * out + s1;
+            s1 = b2 * v - a2 * out;
+            left[i] = (float) out[0];
+            right[i] = (float) out[1];
         }
+        state[0] = { s0[0], s1[0] };
+        state[1] = { s0[1], s1[1] };
     }
 
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;

@@ -35,6 +35,20 @@ public:
         return y;
     }
 
+    // One sample of each of two channels, as the two lanes of one vector: the same double
+    // operations as process() on each channel.
+    using Pair = double __attribute__ ((vector_size (16)));
+    Pair processPair (Pair x) noexcept
+    {
+        Pair s0 { state[0][0], state[1][0] }, s1 { state[0][1], state[1][1] };
+        const Pair y = b0 * x + s0;
+        s0 = b1 * x - a1 * y + s1;
+        s1 = b2 * x - a2 * y;
+        state[0] = { s0[0], s1[0] };
+        state[1] = { s0[1], s1[1] };
+        return y;
+    }
+
 private:
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     std::array<std::array<double, 2>, 2> state {};

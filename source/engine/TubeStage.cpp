@@ -67,10 +67,9 @@ void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
         float* r = block.getChannelPointer (1);
         for (size_t i = 0; i < numSamples; ++i)
         {
-            const double lowL = warmthLowShelf.process (0, l[i]);
-            const double lowR = warmthLowShelf.process (1, r[i]);
-            l[i] = (float) warmthHighShelf.process (0, lowL);
-            r[i] = (float) warmthHighShelf.process (1, lowR);
+            const auto y = warmthHighShelf.processPair (warmthLowShelf.processPair (DoubleBiquad::Pair { (double) l[i], (double) r[i] }));
+            l[i] = (float) y[0];
+            r[i] = (float) y[1];
         }
     }
     else

@@ -34,14 +34,11 @@ void ModeEq::process (juce::dsp::AudioBlock<float> block) noexcept
         float* r = block.getChannelPointer (1);
         for (size_t i = 0; i < n; ++i)
         {
-            double vl = l[i], vr = r[i];
+            DoubleBiquad::Pair v { (double) l[i], (double) r[i] };
             for (auto& f : filters)
-            {
-                vl = f.process (0, vl);
-                vr = f.process (1, vr);
-            }
-            l[i] = (float) vl;
-            r[i] = (float) vr;
+                v = f.processPair (v);
+            l[i] = (float) v[0];
+            r[i] = (float) v[1];
         }
     }
     else
