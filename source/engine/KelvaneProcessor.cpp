@@ -45,6 +45,7 @@ void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
     glue.prepare (sampleRate);
     limiter.prepare (sampleRate, preparedBlockSize, raw.limiter->load() > 0.5f);
     dryOversampler.initProcessing ((size_t) preparedBlockSize);
+    dryRunning = false;
 
     const int lookahead = limiter.getLookahead();
     const int latency = tube.getLatencyInSamples() + lookahead;

@@ -110,6 +110,7 @@ private:
     int targetModeSetups = 0;
     BlockControls lastBlockControls {};
     bool lastKel = false;
+    bool dryRunning = false;   // the dry path's filters and delay hold the recent input
     std::atomic<bool> relistenRequested { false };
 
     TubeStage tube;

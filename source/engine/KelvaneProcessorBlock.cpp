@@ -140,16 +140,32 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
 
     publishPeak (telemetry.inputPeak, peakOf (buffer, C, N));
 
-    // Dry copy with the wet path's oversampling filters and look-ahead delay.
-    for (int c = 0; c < C; ++c)
-        dryMixBuffer.copyFrom (c, 0, buffer, c, 0, N);
+    // Dry copy with the wet path's oversampling filters and look-ahead delay. At a steady mix
+    // of 100 % it is multiplied by zero, so it is not computed: the mix below then reads zeros.
+    // When the mix moves off 100 % the dry path starts again from silence; its first
+    // milliseconds arrive while the mix still weighs it at almost nothing.
+    const bool dryAudible = mixSmoother.isSmoothing() || mixSmoother.getTargetValue() < 1.0f;
+    if (dryAudible)
     {
+        if (! dryRunning)
+        {
+            dryOversampler.reset();
+            dryMixDelay.clear();
+            dryRunning = true;
+        }
+        for (int c = 0; c < C; ++c)
+            dryMixBuffer.copyFrom (c, 0, buffer, c, 0, N);
         juce::dsp::AudioBlock<float> dryBlock (dryMixBuffer.getArrayOfWritePointers(), (size_t) C, (size_t) N);
         dryOversampler.processSamplesUp (dryBlock);
         dryOversampler.processSamplesDown (dryBlock);
+        for (int c = 0; c < C; ++c)
+            dryMixDelay.process (c, dryMixBuffer.getReadPointer (c), dryMixBuffer.getWritePointer (c), N);
     }
-    for (int c = 0; c < C; ++c)
-        dryMixDelay.process (c, dryMixBuffer.getReadPointer (c), dryMixBuffer.getWritePointer (c), N);
+    else
+    {
+        dryRunning = false;
+        dryMixBuffer.clear (0, N);
+    }
 
     if (kel)
     {

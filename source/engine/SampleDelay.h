@@ -21,6 +21,13 @@ public:
 
     int getDelay() const noexcept { return delay; }
 
+    // Empties the delay: silence comes out until new input has gone through.
+    void clear() noexcept
+    {
+        for (auto& ring : rings)
+            std::fill (ring.begin(), ring.end(), 0.0f);
+    }
+
     // out may equal in. numSamples must not exceed the prepared block size.
     void process (int channel, const float* in, float* out, int numSamples) noexcept
     {

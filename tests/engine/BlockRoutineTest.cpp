@@ -2,6 +2,7 @@
 #include "../support/Songs.h"
 #include "../support/Signals.h"
 #include "engine/ParameterIds.h"
+#include "mastering/LookaheadLimiter.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,44 @@ TEST (BlockRoutine, MixZeroIsTheGainedInputThroughTheOversamplerFiltersDelayed)
 
     const int lookahead = LookaheadLimiter::lookaheadFor (44100.0);
     EXPECT_LT (Signals::maxAbsDifference (out, expected, lookahead, 0, 44100 - lookahead), 1e-5f);
+}
+
+TEST (BlockRoutine, DryPathRestsAtFullMixAndJoinsCleanlyWhenTheMixMoves)
+{
+    // At 100 % the dry path is not computed. Moved to 50 % after a second, it restarts from
+    // silence while the mix still weighs it at almost nothing, and once the ramp is over the
+    // output is exactly half wet, half dry.
+    const double rate = 48000.0;
+    const auto input = Songs::make ({ { 2.5, -12.0f, -50.0f } }, rate);
+
+    ProcessorHarness wetOnly (rate, 512);
+    const auto wet = wetOnly.processed (input);
+
+    ProcessorHarness h (rate, 512);
+    auto out = input;
+    const int switchAt = 48128;   // a block boundary
+    juce::AudioBuffer<float> head (out.getArrayOfWritePointers(), 2, 0, switchAt);
+    h.run (head);
+    EXPECT_EQ (Signals::maxAbsDifference (out, wet, 0, 0, switchAt), 0.0f);
+    h.set (ParamId::mix, 50.0f);
+    juce::AudioBuffer<float> tail (out.getArrayOfWritePointers(), 2, switchAt, out.getNumSamples() - switchAt);
+    h.run (tail);
+
+    auto dry = oversamplerRoundTrip (input, 512);
+    const int lookahead = LookaheadLimiter::lookaheadFor (rate);
+    const int ramp = (int) (0.05 * rate);
+    float rampError = 0.0f, settledError = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = switchAt; i < out.getNumSamples(); ++i)
+        {
+            const float m = 1.0f - 0.5f * std::min (1.0f, (float) (i - switchAt + 1) / (float) ramp);
+            const float ideal = (1.0f - m) * (i >= lookahead ? dry.getSample (c, i - lookahead) : 0.0f) + m * wet.getSample (c, i);
+            const float e = std::abs (out.getSample (c, i) - ideal);
+            auto& worst = i < switchAt + ramp + 4800 ? rampError : settledError;
+            worst = std::max (worst, e);
+        }
+    EXPECT_LT (rampError, 0.01f);      // no click: the restart is weighted by at most a few percent
+    EXPECT_LT (settledError, 1e-6f);
 }
 
 TEST (BlockRoutine, InputGainRampsLinearlyAndIdenticallyOnBothChannels)
