@@ -1,4 +1,5 @@
 #include "DeHiss.h"
+#include "../engine/OnePole.h"
 #include "../engine/Decibels.h"
 #include "../engine/FrequencyLimit.h"
 
@@ -19,8 +20,8 @@ void DeHiss::prepare (double newSampleRate, int maximumBlockSize)
 
     topBand.setSize (2, block, false, false, true);
     envelope = { 0.0f, 0.0f };
-    attack = (float) std::exp (-1.0 / (0.005 * sampleRate));
-    release = (float) std::exp (-1.0 / (0.2 * sampleRate));
+    attack = onePoleCoefficient (0.005, sampleRate);
+    release = onePoleCoefficient (0.2, sampleRate);
 }
 
 void DeHiss::designShelf (float amount) noexcept

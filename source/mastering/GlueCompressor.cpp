@@ -1,13 +1,14 @@
 #include "GlueCompressor.h"
+#include "../engine/OnePole.h"
 #include "../engine/Decibels.h"
 
 #include <cmath>
 
 void GlueCompressor::prepare (double sampleRate) noexcept
 {
-    detectorCoeff = (float) std::exp (-1.0 / (0.030 * sampleRate));
-    attackCoeff = (float) std::exp (-1.0 / (0.015 * sampleRate));
-    releaseCoeff = (float) std::exp (-1.0 / (0.160 * sampleRate));
+    detectorCoeff = onePoleCoefficient (0.030, sampleRate);
+    attackCoeff = onePoleCoefficient (0.015, sampleRate);
+    releaseCoeff = onePoleCoefficient (0.160, sampleRate);
     detector = 0.0f;
     gain = 1.0f;
 }

@@ -1,4 +1,5 @@
 #include "ListenAnalyzer.h"
+#include "../engine/OnePole.h"
 #include "LoudnessHistogram.h"
 #include "TargetMode.h"
 #include "../engine/Decibels.h"
@@ -17,7 +18,7 @@ void ListenAnalyzer::prepare (double newSampleRate)
     hissFilter.setCoefficients (*juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, limitToBand (7000.0f, sampleRate)));
     hissFilter.reset();
     hissEnvelope = levelEnvelope = 0.0f;
-    envelopeRelease = (float) std::exp (-1.0 / (0.05 * sampleRate));
+    envelopeRelease = onePoleCoefficient (0.05, sampleRate);
     floorRise = (float) std::pow (10.0, 0.5 / sampleRate);
     samplesSincePrepare = 0;
     clearWindow();

@@ -1,4 +1,5 @@
 #include "LookaheadLimiter.h"
+#include "../engine/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,8 @@ void LookaheadLimiter::prepare (double sampleRate, int maximumBlockSize, bool sh
 
     sampleCounter = 0;
     smoothedGain = 1.0f;
-    slowRelease = (float) std::exp (-1.0 / (0.150 * sampleRate));
-    fastRelease = (float) std::exp (-1.0 / (0.035 * sampleRate));
+    slowRelease = onePoleCoefficient (0.150, sampleRate);
+    fastRelease = onePoleCoefficient (0.035, sampleRate);
     release = slowRelease;
     overRun = 0;
     longOverThreshold = std::max (1, (int) (0.005 * sampleRate));

@@ -1,12 +1,11 @@
 #include "Revive.h"
+#include "../engine/OnePole.h"
 #include "../engine/FrequencyLimit.h"
 
 #include <algorithm>
 
 namespace
 {
-    float onePole (double seconds, double sampleRate) { return (float) std::exp (-1.0 / (seconds * sampleRate)); }
-
     float follow (float envelope, float input, float attack, float release) noexcept
     {
         const float c = input > envelope ? attack : release;
@@ -20,11 +19,11 @@ void Revive::prepare (double sampleRate)
     detector.reset();
     fast = slow = 0.0f;
     gain = 1.0f;
-    fastAttack = onePole (0.001, sampleRate);
-    fastRelease = onePole (0.040, sampleRate);
-    slowAttack = onePole (0.020, sampleRate);
-    slowRelease = onePole (0.200, sampleRate);
-    gainSmoothing = onePole (0.0005, sampleRate);
+    fastAttack = onePoleCoefficient (0.001, sampleRate);
+    fastRelease = onePoleCoefficient (0.040, sampleRate);
+    slowAttack = onePoleCoefficient (0.020, sampleRate);
+    slowRelease = onePoleCoefficient (0.200, sampleRate);
+    gainSmoothing = onePoleCoefficient (0.0005, sampleRate);
 }
 
 void Revive::process (float* first, float* last, int numSamples, float amount) noexcept
