@@ -79,6 +79,7 @@ TEST (AudioThreadParameterMoves, RampsAndRedesignsDoNotAllocate)
         h.set (ParamId::input, (float) (i % 24 - 12));
         h.set (ParamId::mode, (float) (i % 6));
         h.set (ParamId::limiter, (float) (i % 2));
+        h.set (ParamId::mix, i % 40 < 20 ? 100.0f : 60.0f);   // the dry path stops and restarts
 
         RealtimeProbe::startWatching();
         h.run (block);
