@@ -78,7 +78,7 @@ void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
     // Start where the settings are, so playback with constant settings has no fade-in (and
     // sounds the same at every block size, which a block-rate fade would not).
     const bool kel = raw.kel->load() > 0.5f, kelauto = raw.kelauto->load() > 0.5f;
-    const bool autoActive = kel && kelauto && telemetry.listenState.load() == (int) ListenState::Remastered;
+    const bool autoActive = kel && kelauto && analyzer.getResult().isRemastered();
     const auto analysis = analysisTargets (kel, kelauto, autoActive);
     dehissSmoother.setCurrentAndTargetValue (analysis.dehiss);
     reviveSmoother.setCurrentAndTargetValue (analysis.revive);

@@ -98,6 +98,9 @@ private:
     AnalysisTargets analysisTargets (bool kel, bool kelauto, bool autoActive) const noexcept;
 
     void processInternal (juce::AudioBuffer<float>& buffer, bool bypassed);
+    // The analysis' decisions, for the editor: written here once per block, read by nobody
+    // on the audio thread.
+    void publishAnalysis() noexcept;
     void processSlice (juce::AudioBuffer<float>& buffer, int numChannels, bool bypassed);
     void setTargetMode (int index) noexcept;
     void performRelisten() noexcept;
@@ -128,7 +131,7 @@ private:
 
     Revive revive;
     LoudnessHistogram loudness;
-    ListenAnalyzer analyzer { telemetry };
+    ListenAnalyzer analyzer;
 
     Smoother driveSmoother, warmthSmoother, dehissSmoother, reviveSmoother, biasSmoother,
              mixSmoother, inputGainSmoother, outputGainSmoother, trimSmoother;

@@ -29,8 +29,9 @@ KelvaneProcessor::AnalysisTargets KelvaneProcessor::analysisTargets (bool kel, b
         if (autoActive) return automatic;
         return kelauto ? 0.0f : manual;
     };
-    return { 0.01f * automaticOr (telemetry.autoDehiss.load(), raw.dehiss->load()),
-             0.01f * automaticOr (telemetry.autoRevive.load(), raw.revive->load()) };
+    const auto& result = analyzer.getResult();
+    return { 0.01f * automaticOr (result.autoDehiss, raw.dehiss->load()),
+             0.01f * automaticOr (result.autoRevive, raw.revive->load()) };
 }
 
 void KelvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -59,6 +60,23 @@ void KelvaneProcessor::processInternal (juce::AudioBuffer<float>& buffer, bool b
         juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), numChannels, start, length);
         processSlice (slice, numChannels, bypassed);
     }
+
+    publishAnalysis();
+}
+
+void KelvaneProcessor::publishAnalysis() noexcept
+{
+    const auto& r = analyzer.getResult();
+    constexpr auto relaxed = std::memory_order_relaxed;
+    telemetry.crestDb.store (r.crestDb, relaxed);
+    telemetry.hissDb.store (r.hissDb, relaxed);
+    telemetry.sectionLevelDb.store (r.sectionLevelDb, relaxed);
+    telemetry.autoDehiss.store (r.autoDehiss, relaxed);
+    telemetry.autoRevive.store (r.autoRevive, relaxed);
+    telemetry.autoDrive.store (r.autoDrive, relaxed);
+    telemetry.autoWarmth.store (r.autoWarmth, relaxed);
+    telemetry.autoTrimDb.store (r.autoTrimDb, relaxed);
+    telemetry.listenState.store ((int) r.state, relaxed);
 }
 
 void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bool bypassed)
@@ -81,7 +99,8 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
 
     const bool kelauto = raw.kelauto->load() > 0.5f;
     const bool limiterOn = raw.limiter->load() > 0.5f;
-    const bool autoActive = kel && kelauto && telemetry.listenState.load() == (int) ListenState::Remastered;
+    const auto& analysis = analyzer.getResult();
+    const bool autoActive = kel && kelauto && analysis.isRemastered();
 
     if (kel != lastKel)
     {
@@ -89,7 +108,7 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
         if (kel)
             performRelisten();
         else
-            telemetry.listenState.store ((int) ListenState::Idle);
+            analyzer.stop();
     }
 
     if (modeIndex != appliedModeIndex)
@@ -101,13 +120,13 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
     inputGainSmoother.setTargetValue (Db::toGain (raw.input->load()));
     outputGainSmoother.setTargetValue (Db::toGain (raw.output->load()));
     mixSmoother.setTargetValue (raw.mix->load() * 0.01f);
-    driveSmoother.setTargetValue (autoActive ? telemetry.autoDrive.load() : raw.drive->load());
-    warmthSmoother.setTargetValue (0.01f * (autoActive ? telemetry.autoWarmth.load() : raw.warmth->load()));
+    driveSmoother.setTargetValue (autoActive ? analysis.autoDrive : raw.drive->load());
+    warmthSmoother.setTargetValue (0.01f * (autoActive ? analysis.autoWarmth : raw.warmth->load()));
     biasSmoother.setTargetValue (0.01f * raw.bias->load());
-    const auto analysis = analysisTargets (kel, kelauto, autoActive);
-    dehissSmoother.setTargetValue (analysis.dehiss);
-    reviveSmoother.setTargetValue (analysis.revive);
-    trimSmoother.setTargetValue (autoActive ? telemetry.autoTrimDb.load() : mode.trimDb);
+    const auto amounts = analysisTargets (kel, kelauto, autoActive);
+    dehissSmoother.setTargetValue (amounts.dehiss);
+    reviveSmoother.setTargetValue (amounts.revive);
+    trimSmoother.setTargetValue (autoActive ? analysis.autoTrimDb : mode.trimDb);
 
     // Block-rate controls.
     const float w = warmthSmoother.skip (N);
@@ -179,7 +198,7 @@ void KelvaneProcessor::processSlice (juce::AudioBuffer<float>& buffer, int C, bo
     modeEq.process (block);
 
     glue.setSettings (GlueCompressor::settingsFor (mode.glueThresholdDb, mode.glueRatio, autoActive,
-                                                   telemetry.sectionLevelDb.load(), r));
+                                                   analysis.sectionLevelDb, r));
     telemetry.glueGainReductionDb.store (glue.process (first, last, N));
 
     if (mode.monoBass && C == 2)

@@ -23,7 +23,7 @@ void ListenAnalyzer::prepare (double newSampleRate)
     samplesSincePrepare = 0;
     clearWindow();
 
-    if (telemetry.listenState.load() != (int) ListenState::Remastered)
+    if (! result.isRemastered())
         noiseFloor = 1.0f;
 }
 
@@ -41,7 +41,7 @@ void ListenAnalyzer::relisten (LoudnessHistogram& loudness) noexcept
     quietSum = quietMax = 0.0;
     quietCount = 0;
     loudness.clear();
-    telemetry.listenState.store ((int) ListenState::Listening);
+    result.state = ListenState::Listening;
 }
 
 void ListenAnalyzer::measure (const float* first, const float* last, int numSamples) noexcept
@@ -96,7 +96,7 @@ void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode
 {
     const double rms = std::sqrt (windowEnergy / windowSamples);
     const float level = Db::fromGain (rms);
-    const bool remastered = telemetry.listenState.load() == (int) ListenState::Remastered;
+    const bool remastered = result.isRemastered();
 
     if (! (level > -45.0f && (! remastered || level > loudestLevel - 1.5f)))
         return;
@@ -116,20 +116,20 @@ void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode
     const float steadiness = clamp01 ((7.0f - flutter) * 0.25f);
     const float hissAmount = clamp01 ((hissDb + 62.0f) / 24.0f);
 
-    telemetry.crestDb.store (crestDb);
-    telemetry.hissDb.store (hissDb);
-    telemetry.sectionLevelDb.store (level);
-    telemetry.autoRevive.store (100.0f * squash);
-    telemetry.autoDehiss.store (100.0f * hissAmount * (0.3f + 0.7f * steadiness));
-    telemetry.autoDrive.store (3.5f - 2.0f * squash);
-    telemetry.autoWarmth.store (40.0f + 10.0f * squash);
+    result.crestDb = crestDb;
+    result.hissDb = hissDb;
+    result.sectionLevelDb = level;
+    result.autoRevive = 100.0f * squash;
+    result.autoDehiss = 100.0f * hissAmount * (0.3f + 0.7f * steadiness);
+    result.autoDrive = 3.5f - 2.0f * squash;
+    result.autoWarmth = 40.0f + 10.0f * squash;
 
     const float peakDb = Db::fromGain (std::max (1e-6, loudness.getWindowOutputPeak()));
     const float candidate = std::clamp (std::min (mode.peakTargetDb - peakDb + 4.0f,
                                                   mode.loudnessTargetLufs - loudness.integratedLoudness() - squash),
                                         -8.0f, 12.0f);
-    if (std::abs (candidate - telemetry.autoTrimDb.load()) > 0.4f || ! remastered)
-        telemetry.autoTrimDb.store (candidate);
+    if (std::abs (candidate - result.autoTrimDb) > 0.4f || ! remastered)
+        result.autoTrimDb = candidate;
 
-    telemetry.listenState.store ((int) ListenState::Remastered);
+    result.state = ListenState::Remastered;
 }

@@ -15,12 +15,26 @@ struct TargetMode;
 // The automatic listening. Per sample it follows the input's peak, energy, level and hiss
 // (the 7 kHz high-passed mid) and tracks the noise floor of quiet passages; every three
 // seconds it decides whether the window belongs to the loudest section so far and, if so,
-// publishes crest factor, hiss and the automatic settings, then the state Remastered.
-// Audio thread only; requests from other threads go through the processor.
+// decides crest factor, hiss and the automatic settings, then the state Remastered.
+// Audio thread only: the processor publishes the result for the editor once per block, and
+// requests from other threads go through the processor.
 class ListenAnalyzer
 {
 public:
-    explicit ListenAnalyzer (EngineTelemetry& telemetryToPublish) : telemetry (telemetryToPublish) {}
+    // What the analysis has decided so far, in the knobs' own units.
+    struct Result
+    {
+        ListenState state = ListenState::Idle;
+        float crestDb = 0.0f, hissDb = -30.0f, sectionLevelDb = -14.0f;
+        float autoDehiss = 0.0f, autoRevive = 0.0f, autoDrive = 3.0f, autoWarmth = 50.0f, autoTrimDb = 0.0f;
+
+        bool isRemastered() const noexcept { return state == ListenState::Remastered; }
+    };
+
+    const Result& getResult() const noexcept { return result; }
+
+    // KEL AI switched off: nothing is listening any more (a finished result is kept).
+    void stop() noexcept { result.state = ListenState::Idle; }
 
     void prepare (double sampleRate);
     void relisten (LoudnessHistogram& loudness) noexcept;
@@ -38,7 +52,7 @@ private:
     void decide (LoudnessHistogram& loudness, const TargetMode& mode) noexcept;
     void clearWindow() noexcept;
 
-    EngineTelemetry& telemetry;
+    Result result;
     double sampleRate = 44100.0;
 
     double windowSamples = 0.0, windowPeak = 0.0, windowEnergy = 0.0;

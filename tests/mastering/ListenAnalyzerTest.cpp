@@ -42,8 +42,7 @@ namespace
             analyzer.relisten (loudness);
         }
 
-        EngineTelemetry telemetry;
-        ListenAnalyzer analyzer { telemetry };
+        ListenAnalyzer analyzer;
         LoudnessHistogram loudness;
     };
 }
@@ -109,7 +108,6 @@ TEST (ListenAnalysis, TrimMovesOnlyByStepsLargerThanHysteresis)
     // Driven directly: the window's input is a steady chord, the output side has a chosen peak
     // and no loudness, so the candidate trim is peakTarget - peak + 4 = 3 dB - peak (Streaming).
     DirectAnalyzer direct;
-    auto& telemetry = direct.telemetry;
     auto& analyzer = direct.analyzer;
     auto& loudness = direct.loudness;
 
@@ -120,7 +118,7 @@ TEST (ListenAnalysis, TrimMovesOnlyByStepsLargerThanHysteresis)
         analyzer.measure (chord.getReadPointer (0), chord.getReadPointer (1), chord.getNumSamples());
         loudness.process (out.data(), out.data(), (int) out.size());
         analyzer.finishBlock (chord.getNumSamples(), loudness, targetModeTable[5]);
-        return telemetry.autoTrimDb.load();
+        return analyzer.getResult().autoTrimDb;
     };
 
     EXPECT_NEAR (window (-6.0f), 9.0f, 1e-4f);
