@@ -1,5 +1,4 @@
 #include "KelvaneProcessor.h"
-#include "Decibels.h"
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
 #include "SavedState.h"
@@ -35,72 +34,28 @@ bool KelvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    sampleRate = newSampleRate;
-    preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
-
-    modeEq.prepare (sampleRate, preparedBlockSize);
-    monoBass.prepare (sampleRate);
-    revive.prepare (sampleRate);
-    tube.prepare (sampleRate, preparedBlockSize);
-    glue.prepare (sampleRate);
-    limiter.prepare (sampleRate, preparedBlockSize, raw.limiter->load() > 0.5f);
-    dryOversampler.initProcessing ((size_t) preparedBlockSize);
-    dryRunning = false;
-
-    const int lookahead = limiter.getLookahead();
-    const int latency = tube.getLatencyInSamples() + lookahead;
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
-
-    dryMixDelay.prepare (lookahead, preparedBlockSize);
-    bypassDelay.prepare (latency, preparedBlockSize);
-
-    bypassRamp.reset ((int) (0.02 * sampleRate));
-    bypassRamp.setCurrentAndTargetValue (bypassRamp.getTargetValue());
-
-    deHiss.prepare (sampleRate, preparedBlockSize);
-    dryMixBuffer.setSize (2, preparedBlockSize, false, false, true);
-    bypassDryBuffer.setSize (2, preparedBlockSize, false, false, true);
-
-    const int parameterRamp = (int) (0.05 * sampleRate);
-    for (auto* s : { &driveSmoother, &warmthSmoother, &dehissSmoother, &reviveSmoother, &biasSmoother,
-                     &mixSmoother, &inputGainSmoother, &outputGainSmoother })
-        s->reset (parameterRamp);
-    trimSmoother.reset ((int) (1.5 * sampleRate));
-
-    inputGainSmoother.setCurrentAndTargetValue (Db::toGain (raw.input->load()));
-    outputGainSmoother.setCurrentAndTargetValue (Db::toGain (raw.output->load()));
-    mixSmoother.setCurrentAndTargetValue (raw.mix->load() * 0.01f);
-    driveSmoother.setCurrentAndTargetValue (raw.drive->load());
-    warmthSmoother.setCurrentAndTargetValue (raw.warmth->load() * 0.01f);
-    biasSmoother.setCurrentAndTargetValue (raw.bias->load() * 0.01f);
-    trimSmoother.setCurrentAndTargetValue (targetModeTable[(size_t) targetModeIndexFor (raw.mode->load())].trimDb);
-    // Start where the settings are, so playback with constant settings has no fade-in (and
-    // sounds the same at every block size, which a block-rate fade would not).
-    const bool kel = raw.kel->load() > 0.5f, kelauto = raw.kelauto->load() > 0.5f;
-    const bool autoActive = kel && kelauto && analyzer.getResult().isRemastered();
-    const auto analysis = analysisTargets (kel, kelauto, autoActive);
-    dehissSmoother.setCurrentAndTargetValue (analysis.dehiss);
-    reviveSmoother.setCurrentAndTargetValue (analysis.revive);
-
-    appliedModeIndex = -1;
-
-    analyzer.prepare (sampleRate);
-    loudness.prepare (sampleRate);
+    chain.prepare (newSampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock), readControls());
+    prepared = true;
+    if (chain.getLatencySamples() != getLatencySamples())
+        setLatencySamples (chain.getLatencySamples());
 }
 
-void KelvaneProcessor::setTargetMode (int index) noexcept
+MasteringChain::Controls KelvaneProcessor::readControls() const noexcept
 {
-    appliedModeIndex = index;
-    ++targetModeSetups;
-    const auto& mode = targetModeTable[(size_t) index];
-    modeEq.setMode (mode);
-    limiter.setCeiling (Db::toGain (mode.peakTargetDb - 0.5f));
-}
-
-void KelvaneProcessor::performRelisten() noexcept
-{
-    analyzer.relisten (loudness);
+    MasteringChain::Controls c;
+    c.inputDb = raw.input->load();
+    c.outputDb = raw.output->load();
+    c.drive = raw.drive->load();
+    c.warmth = raw.warmth->load();
+    c.bias = raw.bias->load();
+    c.mix = raw.mix->load();
+    c.dehiss = raw.dehiss->load();
+    c.revive = raw.revive->load();
+    c.mode = targetModeIndexFor (raw.mode->load());
+    c.kel = raw.kel->load() > 0.5f;
+    c.kelauto = raw.kelauto->load() > 0.5f;
+    c.limiter = raw.limiter->load() > 0.5f;
+    return c;
 }
 
 juce::AudioProcessorEditor* KelvaneProcessor::createEditor()

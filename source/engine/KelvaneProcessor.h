@@ -1,23 +1,13 @@
 #pragma once
 
 #include "EngineTelemetry.h"
-#include "SampleDelay.h"
-#include "TubeStage.h"
-#include "../mastering/DeHiss.h"
-#include "../mastering/GlueCompressor.h"
-#include "../mastering/ListenAnalyzer.h"
-#include "../mastering/LookaheadLimiter.h"
-#include "../mastering/LoudnessHistogram.h"
-#include "../mastering/ModeEq.h"
-#include "../mastering/MonoBass.h"
-#include "../mastering/Revive.h"
-#include "../mastering/TargetMode.h"
+#include "MasteringChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-// The plug-in's processor: owns the parameters, the smoothers and the DSP stages, and wires
-// them in the fixed order of the block routine (KelvaneProcessorBlock.cpp).
+// The plug-in's processor: owns the parameters, reads them once per block into the mastering
+// chain's controls, runs the chain, and publishes its report for the editor.
 class KelvaneProcessor : public juce::AudioProcessor
 {
 public:
@@ -59,24 +49,14 @@ public:
     // the audio thread at the start of its next block, before any measurement.
     void relisten() noexcept { relistenRequested.store (true); }
 
-    // How often the target mode's filters and ceiling were set up (once per mode change and
-    // after every prepare); read by tests and diagnostics.
-    int getTargetModeSetupCount() const noexcept { return targetModeSetups; }
-    float getLimiterCeiling() const noexcept { return limiter.getCeiling(); }
-
-    // The block-rate control values the last block ran with. Written by the audio thread and
-    // only meaningful on it (or after processing has stopped): for tests and offline tools.
-    struct BlockControls { float drive, warmth, bias, dehiss, revive, trimDb; bool autoActive; };
-    const BlockControls& getLastBlockControls() const noexcept { return lastBlockControls; }
-
-    const TargetMode& currentTargetMode() const noexcept { return targetModeTable[(size_t) juce::jmax (0, appliedModeIndex)]; }
+    // What the chain reported for the last block. Written by the audio thread and only
+    // meaningful on it (or after processing has stopped): for tests and offline tools.
+    const MasteringChain::Report& getLastReport() const noexcept { return chain.getReport(); }
 
     juce::AudioProcessorValueTreeState parameters;
     EngineTelemetry telemetry;
 
 private:
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-
     struct RawParameters
     {
         std::atomic<float>* input;
@@ -93,48 +73,15 @@ private:
         std::atomic<float>* limiter;
     };
 
-    // De-hiss and revive amounts (0…1) for the switches and the analysis state.
-    struct AnalysisTargets { float dehiss, revive; };
-    AnalysisTargets analysisTargets (bool kel, bool kelauto, bool autoActive) const noexcept;
-
+    MasteringChain::Controls readControls() const noexcept;
     void processInternal (juce::AudioBuffer<float>& buffer, bool bypassed);
-    // The analysis' decisions, for the editor: written here once per block, read by nobody
-    // on the audio thread.
-    void publishAnalysis() noexcept;
-    void processSlice (juce::AudioBuffer<float>& buffer, int numChannels, bool bypassed);
-    void setTargetMode (int index) noexcept;
-    void performRelisten() noexcept;
+    // The report, for the editor: written here once per block, read by nobody on the audio thread.
+    void publish (const MasteringChain::Report& report) noexcept;
 
     RawParameters raw;
-
-    double sampleRate = 44100.0;
-    int preparedBlockSize = 0;
-    int appliedModeIndex = -1;
-    int targetModeSetups = 0;
-    BlockControls lastBlockControls {};
-    bool lastKel = false;
-    bool dryRunning = false;   // the dry path's filters and delay hold the recent input
     std::atomic<bool> relistenRequested { false };
-
-    TubeStage tube;
-    TubeStage::Oversampler dryOversampler;
-    SampleDelay dryMixDelay, bypassDelay;
-    Smoother bypassRamp;
-
-    ModeEq modeEq;
-    MonoBass monoBass;
-    GlueCompressor glue;
-    LookaheadLimiter limiter;
-    DeHiss deHiss;
-
-    juce::AudioBuffer<float> dryMixBuffer, bypassDryBuffer;
-
-    Revive revive;
-    LoudnessHistogram loudness;
-    ListenAnalyzer analyzer;
-
-    Smoother driveSmoother, warmthSmoother, dehissSmoother, reviveSmoother, biasSmoother,
-             mixSmoother, inputGainSmoother, outputGainSmoother, trimSmoother;
+    bool prepared = false;
+    MasteringChain chain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneProcessor)
 };

@@ -154,7 +154,7 @@ TEST (ListenAnalysis, AutomaticValuesApplyAndRelistenHandsBackToTheKnobs)
     ASSERT_EQ (l.state(), (int) ListenState::Remastered);
     l.play ({ { 0.2, -16.0f } });
 
-    auto c = l.processor.getLastBlockControls();
+    auto c = l.processor.getLastReport().controls;
     EXPECT_TRUE (c.autoActive);
     EXPECT_FLOAT_EQ (c.drive, l.t().autoDrive.load());
     EXPECT_FLOAT_EQ (c.revive, l.t().autoRevive.load() * 0.01f);
@@ -163,7 +163,7 @@ TEST (ListenAnalysis, AutomaticValuesApplyAndRelistenHandsBackToTheKnobs)
     l.processor.relisten();
     l.play ({ { 0.1, -16.0f } });
     EXPECT_EQ (l.state(), (int) ListenState::Listening);
-    c = l.processor.getLastBlockControls();
+    c = l.processor.getLastReport().controls;
     EXPECT_FALSE (c.autoActive);
     EXPECT_FLOAT_EQ (c.drive, 6.0f);
     EXPECT_FLOAT_EQ (c.revive, 0.0f);
@@ -181,7 +181,7 @@ TEST (ListenAnalysis, KelOffGoesIdleAndPrepareKeepsAFinishedResult)
     l.processor.prepareToPlay (44100.0, 256);
     EXPECT_EQ (l.state(), (int) ListenState::Remastered);
     l.play ({ { 0.1, -18.0f } });
-    EXPECT_TRUE (l.processor.getLastBlockControls().autoActive);
+    EXPECT_TRUE (l.processor.getLastReport().controls.autoActive);
     EXPECT_EQ (l.t().crestDb.load(), crest);
     EXPECT_EQ (l.t().sectionLevelDb.load(), level);
 

@@ -37,19 +37,19 @@ TEST (TargetModes, SetUpOnceOnTheFirstBlockOfANewIndexAndAfterEveryPrepare)
     block.clear();
 
     h.run (block);
-    EXPECT_EQ (h.processor.getTargetModeSetupCount(), 1);
+    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 1);
     h.run (block);
-    EXPECT_EQ (h.processor.getTargetModeSetupCount(), 1);
+    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 1);
 
     h.set (ParamId::mode, 5.0f);
     h.run (block);
     h.run (block);
-    EXPECT_EQ (h.processor.getTargetModeSetupCount(), 2);
-    EXPECT_NEAR (h.processor.getLimiterCeiling(), juce::Decibels::decibelsToGain (-1.5f), 1e-6f);
+    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 2);
+    EXPECT_NEAR (h.processor.getLastReport().limiterCeiling, juce::Decibels::decibelsToGain (-1.5f), 1e-6f);
 
     h.processor.prepareToPlay (96000.0, 256);
     h.run (block);
-    EXPECT_EQ (h.processor.getTargetModeSetupCount(), 3);
+    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 3);
 }
 
 TEST (TargetModes, TrimRampsInDecibelsOver1500ms)

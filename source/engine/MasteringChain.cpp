@@ -1,0 +1,291 @@
+// The chain: every stage at its fixed place, parameters turned into smoothed control values,
+// the dry and bypass paths kept aligned with the wet path's latency.
+#include "MasteringChain.h"
+#include "Decibels.h"
+
+#include <algorithm>
+
+namespace
+{
+    float peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        float peak = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+            peak = juce::jmax (peak, buffer.getMagnitude (c, 0, numSamples));
+        return peak;
+    }
+}
+
+void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const Controls& initial)
+{
+    sampleRate = newSampleRate;
+    preparedBlockSize = juce::jmax (1, maximumBlockSize);
+    controls = initial;
+
+    modeEq.prepare (sampleRate, preparedBlockSize);
+    monoBass.prepare (sampleRate);
+    revive.prepare (sampleRate);
+    tube.prepare (sampleRate, preparedBlockSize);
+    glue.prepare (sampleRate);
+    limiter.prepare (sampleRate, preparedBlockSize, controls.limiter);
+    dryOversampler.initProcessing ((size_t) preparedBlockSize);
+    dryRunning = false;
+
+    const int lookahead = limiter.getLookahead();
+    latency = tube.getLatencyInSamples() + lookahead;
+
+    dryMixDelay.prepare (lookahead, preparedBlockSize);
+    bypassDelay.prepare (latency, preparedBlockSize);
+
+    bypassRamp.reset ((int) (0.02 * sampleRate));
+    bypassRamp.setCurrentAndTargetValue (bypassRamp.getTargetValue());
+
+    deHiss.prepare (sampleRate, preparedBlockSize);
+    dryMixBuffer.setSize (2, preparedBlockSize, false, false, true);
+    bypassDryBuffer.setSize (2, preparedBlockSize, false, false, true);
+
+    const int parameterRamp = (int) (0.05 * sampleRate);
+    for (auto* s : { &driveSmoother, &warmthSmoother, &dehissSmoother, &reviveSmoother, &biasSmoother,
+                     &mixSmoother, &inputGainSmoother, &outputGainSmoother })
+        s->reset (parameterRamp);
+    trimSmoother.reset ((int) (1.5 * sampleRate));
+
+    inputGainSmoother.setCurrentAndTargetValue (Db::toGain (controls.inputDb));
+    outputGainSmoother.setCurrentAndTargetValue (Db::toGain (controls.outputDb));
+    mixSmoother.setCurrentAndTargetValue (controls.mix * 0.01f);
+    driveSmoother.setCurrentAndTargetValue (controls.drive);
+    warmthSmoother.setCurrentAndTargetValue (controls.warmth * 0.01f);
+    biasSmoother.setCurrentAndTargetValue (controls.bias * 0.01f);
+    trimSmoother.setCurrentAndTargetValue (targetModeTable[(size_t) juce::jlimit (0, numTargetModes - 1, controls.mode)].trimDb);
+    // Start where the settings are, so playback with constant settings has no fade-in (and
+    // sounds the same at every block size, which a block-rate fade would not).
+    const bool kel = controls.kel, kelauto = controls.kelauto;
+    const bool autoActive = kel && kelauto && analyzer.getResult().isRemastered();
+    const auto analysis = analysisTargets (kel, kelauto, autoActive);
+    dehissSmoother.setCurrentAndTargetValue (analysis.dehiss);
+    reviveSmoother.setCurrentAndTargetValue (analysis.revive);
+
+    appliedModeIndex = -1;
+
+    analyzer.prepare (sampleRate);
+    loudness.prepare (sampleRate);
+}
+
+void MasteringChain::setTargetMode (int index) noexcept
+{
+    appliedModeIndex = index;
+    ++report.targetModeSetups;
+    const auto& mode = targetModeTable[(size_t) index];
+    modeEq.setMode (mode);
+    limiter.setCeiling (Db::toGain (mode.peakTargetDb - 0.5f));
+    report.limiterCeiling = limiter.getCeiling();
+}
+
+void MasteringChain::performRelisten() noexcept
+{
+    analyzer.relisten (loudness);
+}
+
+MasteringChain::AnalysisTargets MasteringChain::analysisTargets (bool kel, bool kelauto, bool autoActive) const noexcept
+{
+    const auto automaticOr = [&] (float automatic, float manual) {
+        if (! kel) return 0.0f;
+        if (autoActive) return automatic;
+        return kelauto ? 0.0f : manual;
+    };
+    const auto& result = analyzer.getResult();
+    return { 0.01f * automaticOr (result.autoDehiss, controls.dehiss),
+             0.01f * automaticOr (result.autoRevive, controls.revive) };
+}
+
+const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>& buffer, int numChannels,
+                                                       const Controls& blockControls) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    controls = blockControls;
+    report.inputPeak = report.outputPeak = 0.0f;
+    report.glueGainReductionDb = 0.0f;
+
+    const int C = juce::jlimit (0, 2, std::min (numChannels, buffer.getNumChannels()));
+    const int numSamples = buffer.getNumSamples();
+    if (C > 0 && numSamples > 0 && preparedBlockSize > 0)
+    {
+        // The oversamplers, delay lines and scratch buffers are sized for the prepared block;
+        // a longer block is processed in slices of at most that size.
+        for (int start = 0; start < numSamples; start += preparedBlockSize)
+        {
+            const int length = juce::jmin (preparedBlockSize, numSamples - start);
+            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), C, start, length);
+            processSlice (slice, C, start == 0);
+        }
+    }
+
+    report.analysis = analyzer.getResult();
+    return report;
+}
+
+void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool firstSlice)
+{
+    const int N = buffer.getNumSamples();
+    float* first = buffer.getWritePointer (0);
+    float* last = buffer.getWritePointer (C - 1);
+
+    // Input delayed by the full latency, for bypass.
+    bypassRamp.setTargetValue (controls.bypassed ? 1.0f : 0.0f);
+    for (int c = 0; c < C; ++c)
+        bypassDelay.process (c, buffer.getReadPointer (c), bypassDryBuffer.getWritePointer (c), N);
+
+    // Switches, relisten requests and the target mode. A request while the analysis is
+    // switched off is dropped: there is nothing to restart, and the state stays Idle.
+    const int modeIndex = juce::jlimit (0, numTargetModes - 1, controls.mode);
+    const bool kel = controls.kel;
+    if (controls.relisten && firstSlice && kel && lastKel)
+        performRelisten();
+
+    const bool kelauto = controls.kelauto;
+    const bool limiterOn = controls.limiter;
+    const auto& analysis = analyzer.getResult();
+    const bool autoActive = kel && kelauto && analysis.isRemastered();
+
+    if (kel != lastKel)
+    {
+        lastKel = kel;
+        if (kel)
+            performRelisten();
+        else
+            analyzer.stop();
+    }
+
+    if (modeIndex != appliedModeIndex)
+        setTargetMode (modeIndex);
+    const auto& mode = targetModeTable[(size_t) modeIndex];
+
+    // Smoother targets; automatic values replace the knobs once the analysis has a result.
+
+    inputGainSmoother.setTargetValue (Db::toGain (controls.inputDb));
+    outputGainSmoother.setTargetValue (Db::toGain (controls.outputDb));
+    mixSmoother.setTargetValue (controls.mix * 0.01f);
+    driveSmoother.setTargetValue (autoActive ? analysis.autoDrive : controls.drive);
+    warmthSmoother.setTargetValue (0.01f * (autoActive ? analysis.autoWarmth : controls.warmth));
+    biasSmoother.setTargetValue (0.01f * controls.bias);
+    const auto amounts = analysisTargets (kel, kelauto, autoActive);
+    dehissSmoother.setTargetValue (amounts.dehiss);
+    reviveSmoother.setTargetValue (amounts.revive);
+    trimSmoother.setTargetValue (autoActive ? analysis.autoTrimDb : mode.trimDb);
+
+    // Block-rate controls.
+    const float w = warmthSmoother.skip (N);
+    const float d = driveSmoother.skip (N);
+    const float b = biasSmoother.skip (N);
+    const float h = dehissSmoother.skip (N);
+    const float r = reviveSmoother.skip (N);
+    const float t = trimSmoother.skip (N);
+
+    report.controls = { d, w, b, h, r, t, autoActive };
+
+    tube.updateWarmthIfMoved (w, ! warmthSmoother.isSmoothing());
+    deHiss.updateShelfIfMoved (h, ! dehissSmoother.isSmoothing());
+    tube.updateTubeConstants (d, b);
+
+    // Input gain, one ramp shared by all channels.
+    if (inputGainSmoother.isSmoothing())
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            const float g = inputGainSmoother.getNextValue();
+            for (int c = 0; c < C; ++c)
+                buffer.getWritePointer (c)[i] *= g;
+        }
+    }
+    else
+    {
+        buffer.applyGain (0, N, inputGainSmoother.getTargetValue());
+    }
+
+    report.inputPeak = std::max (report.inputPeak, peakOf (buffer, C, N));
+
+    // Dry copy with the wet path's oversampling filters and look-ahead delay. At a steady mix
+    // of 100 % it is multiplied by zero, so it is not computed: the mix below then reads zeros.
+    // When the mix moves off 100 % the dry path starts again from silence; its first
+    // milliseconds arrive while the mix still weighs it at almost nothing.
+    const bool dryAudible = mixSmoother.isSmoothing() || mixSmoother.getTargetValue() < 1.0f;
+    if (dryAudible)
+    {
+        if (! dryRunning)
+        {
+            dryOversampler.reset();
+            dryMixDelay.clear();
+            dryRunning = true;
+        }
+        for (int c = 0; c < C; ++c)
+            dryMixBuffer.copyFrom (c, 0, buffer, c, 0, N);
+        juce::dsp::AudioBlock<float> dryBlock (dryMixBuffer.getArrayOfWritePointers(), (size_t) C, (size_t) N);
+        dryOversampler.processSamplesUp (dryBlock);
+        dryOversampler.processSamplesDown (dryBlock);
+        for (int c = 0; c < C; ++c)
+            dryMixDelay.process (c, dryMixBuffer.getReadPointer (c), dryMixBuffer.getWritePointer (c), N);
+    }
+    else
+    {
+        dryRunning = false;
+        dryMixBuffer.clear (0, N);
+    }
+
+    if (kel)
+    {
+        analyzer.measure (first, last, N);
+        if (h > 0.001f)
+            deHiss.process (buffer, C, N, { h, autoActive, analyzer.getNoiseFloor() });
+    }
+
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) C, (size_t) N);
+    tube.process (block);
+    modeEq.process (block);
+
+    glue.setSettings (GlueCompressor::settingsFor (mode.glueThresholdDb, mode.glueRatio, autoActive,
+                                                   analysis.sectionLevelDb, r));
+    report.glueGainReductionDb = std::min (report.glueGainReductionDb, glue.process (first, last, N));
+
+    if (mode.monoBass && C == 2)
+        monoBass.process (first, last, N);
+
+    if (kel)
+    {
+        loudness.process (first, last, N);
+        if (r > 0.001f)
+            revive.process (first, last, N, r);
+    }
+
+    buffer.applyGain (0, N, Db::toGain (t));
+
+    limiter.setEnabled (limiterOn);
+    limiter.process (first, last, N);
+
+    if (kel)
+        analyzer.finishBlock (N, loudness, mode);
+
+    // Mix, output gain and the bypass crossfade.
+    float outputPeak = 0.0f;
+    const bool steady = ! mixSmoother.isSmoothing() && ! outputGainSmoother.isSmoothing() && ! bypassRamp.isSmoothing();
+    for (int i = 0; i < N; ++i)
+    {
+        const float m = steady ? mixSmoother.getTargetValue() : mixSmoother.getNextValue();
+        const float o = steady ? outputGainSmoother.getTargetValue() : outputGainSmoother.getNextValue();
+        const float k = steady ? bypassRamp.getTargetValue() : bypassRamp.getNextValue();
+
+        for (int c = 0; c < C; ++c)
+        {
+            float* wet = buffer.getWritePointer (c);
+            float y = o * ((1.0f - m) * dryMixBuffer.getSample (c, i) + m * wet[i]);
+            const float rawSample = bypassDryBuffer.getSample (c, i);
+            if (k >= 1.0f)
+                y = rawSample;
+            else if (k > 0.0f)
+                y = k * rawSample + (1.0f - k) * y;
+            wet[i] = y;
+            outputPeak = juce::jmax (outputPeak, std::abs (y));
+        }
+    }
+
+    report.outputPeak = std::max (report.outputPeak, outputPeak);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "SampleDelay.h"
+#include "TubeStage.h"
+#include "../mastering/DeHiss.h"
+#include "../mastering/GlueCompressor.h"
+#include "../mastering/ListenAnalyzer.h"
+#include "../mastering/LookaheadLimiter.h"
+#include "../mastering/LoudnessHistogram.h"
+#include "../mastering/ModeEq.h"
+#include "../mastering/MonoBass.h"
+#include "../mastering/Revive.h"
+#include "../mastering/TargetMode.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+// The whole mastering chain in the fixed order: input gain, analysis and de-hiss, the tube
+// stage, mode EQ, glue, mono bass, loudness and revive, trim, limiter, then the mix with the
+// aligned dry signal, output gain and the bypass crossfade. Driven one block at a time: a
+// plain record of the controls goes in, a plain report comes out. Knows nothing of plug-ins.
+// Latency: the oversampler's and the limiter's look-ahead (getLatencySamples).
+class MasteringChain
+{
+public:
+    // The controls in their own units, as the parameters hold them (their defaults here).
+    struct Controls
+    {
+        float inputDb = 0.0f, outputDb = 0.0f;
+        float drive = 3.0f, warmth = 50.0f, bias = 35.0f, mix = 100.0f, dehiss = 50.0f, revive = 50.0f;
+        int mode = 0;
+        bool kel = false, kelauto = true, limiter = true, bypassed = false;
+        bool relisten = false;   // restart the analysis now (dropped while KEL AI is off)
+    };
+
+    // The block-rate values the last slice of a block ran with.
+    struct BlockControls { float drive, warmth, bias, dehiss, revive, trimDb; bool autoActive; };
+
+    struct Report
+    {
+        float inputPeak = 0.0f;            // this block's, after the input gain
+        float outputPeak = 0.0f;           // this block's, at the output
+        float glueGainReductionDb = 0.0f;  // the block's deepest, <= 0
+        ListenAnalyzer::Result analysis;
+        BlockControls controls {};
+        int targetModeSetups = 0;          // once per new mode and once after every prepare
+        float limiterCeiling = 1.0f;
+    };
+
+    void prepare (double sampleRate, int maximumBlockSize, const Controls& initial);
+    int getLatencySamples() const noexcept { return latency; }
+
+    // Channels 0 and 1 (or 0 alone) of the buffer, in place. Longer blocks than prepared are
+    // processed in slices. No allocation, no lock.
+    const Report& process (juce::AudioBuffer<float>& buffer, int numChannels, const Controls& controls) noexcept;
+
+    const Report& getReport() const noexcept { return report; }
+
+private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    // De-hiss and revive amounts (0…1) for the switches and the analysis state.
+    struct AnalysisTargets { float dehiss, revive; };
+    AnalysisTargets analysisTargets (bool kel, bool kelauto, bool autoActive) const noexcept;
+
+    void processSlice (juce::AudioBuffer<float>& buffer, int numChannels, bool firstSlice);
+    void setTargetMode (int index) noexcept;
+    void performRelisten() noexcept;
+
+    Controls controls;
+    Report report;
+
+    double sampleRate = 44100.0;
+    int preparedBlockSize = 0;
+    int latency = 0;
+    int appliedModeIndex = -1;
+    bool lastKel = false;
+    bool dryRunning = false;   // the dry path's filters and delay hold the recent input
+
+    TubeStage tube;
+    TubeStage::Oversampler dryOversampler;
+    SampleDelay dryMixDelay, bypassDelay;
+    Smoother bypassRamp;
+
+    ModeEq modeEq;
+    MonoBass monoBass;
+    GlueCompressor glue;
+    LookaheadLimiter limiter;
+    DeHiss deHiss;
+
+    juce::AudioBuffer<float> dryMixBuffer, bypassDryBuffer;
+
+    Revive revive;
+    LoudnessHistogram loudness;
+    ListenAnalyzer analyzer;
+
+    Smoother driveSmoother, warmthSmoother, dehissSmoother, reviveSmoother, biasSmoother,
+             mixSmoother, inputGainSmoother, outputGainSmoother, trimSmoother;
+};
