@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Walks a command line one argument at a time; a flag's value is the argument after it.
 class ArgumentReader
@@ -23,6 +25,22 @@ public:
             return std::nullopt;
         }
         return args[++index];
+    }
+
+    // The value after `flag` split as "id=value" into `settings`; false with the error set.
+    bool takeSetting (const char* flag, std::vector<std::pair<juce::String, juce::String>>& settings)
+    {
+        const auto value = valueOf (flag);
+        if (! value)
+            return false;
+        if (! value->containsChar ('='))
+        {
+            error = juce::String (flag) + " takes ID=VALUE, not '" + *value + "'";
+            return false;
+        }
+        settings.emplace_back (value->upToFirstOccurrenceOf ("=", false, false).trim(),
+                               value->fromFirstOccurrenceOf ("=", false, false).trim());
+        return true;
     }
 
 private:

@@ -60,14 +60,3 @@ juce::String applyParameterSetting (KelvaneProcessor& processor, const juce::Str
     ranged->setValueNotifyingHost (ranged->convertTo0to1 ((float) number));
     return {};
 }
-
-std::optional<std::pair<juce::String, juce::String>> splitSetting (const juce::String& argument, juce::String& error)
-{
-    if (! argument.containsChar ('='))
-    {
-        error = "--set takes ID=VALUE, not '" + argument + "'";
-        return std::nullopt;
-    }
-    return std::make_pair (argument.upToFirstOccurrenceOf ("=", false, false).trim(),
-                           argument.fromFirstOccurrenceOf ("=", false, false).trim());
-}

@@ -1,6 +1,5 @@
 #include "ArgumentReader.h"
 #include "RenderOptions.h"
-#include "ParameterSettings.h"
 
 juce::String RenderOptions::usage()
 {
@@ -36,13 +35,8 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         }
         else if (arg == "--set")
         {
-            const auto value = reader.valueOf ("--set");
-            if (! value)
+            if (! reader.takeSetting ("--set", options.settings))
                 return std::nullopt;
-            const auto setting = splitSetting (*value, error);
-            if (! setting)
-                return std::nullopt;
-            options.settings.push_back (*setting);
         }
         else if (arg == "--block")
         {

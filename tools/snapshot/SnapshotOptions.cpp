@@ -1,6 +1,5 @@
 #include "render/ArgumentReader.h"
 #include "SnapshotOptions.h"
-#include "render/ParameterSettings.h"
 
 juce::String SnapshotOptions::usage()
 {
@@ -58,13 +57,8 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
         }
         else if (arg == "--set")
         {
-            const auto value = reader.valueOf ("--set");
-            if (! value)
+            if (! reader.takeSetting ("--set", options.settings))
                 return std::nullopt;
-            const auto setting = splitSetting (*value, error);
-            if (! setting)
-                return std::nullopt;
-            options.settings.push_back (*setting);
         }
         else if (arg == "--play")
         {
