@@ -1,6 +1,7 @@
 #include "../support/ProcessorHarness.h"
 #include "../support/Songs.h"
 #include "../support/Signals.h"
+#include "engine/MasteringChain.h"
 #include "engine/ParameterIds.h"
 #include "mastering/LookaheadLimiter.h"
 
@@ -290,3 +291,43 @@ TEST (BlockRoutine, StaysStableAtLowSampleRates)
         }
     }
 }
+
+namespace
+{
+    juce::AudioBuffer<float> throughChainAlone (MasteringChain::Controls controls, const juce::AudioBuffer<float>& input)
+    {
+        MasteringChain chain;
+        chain.prepare (48000.0, 512, controls);
+        auto out = input;
+        for (int start = 0; start < out.getNumSamples(); start += 512)
+        {
+            const int n = std::min (512, out.getNumSamples() - start);
+            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
+            chain.process (view, 2, controls);
+        }
+        return out;
+    }
+}
+
+TEST (BlockRoutine, IsTheMasteringChainDrivenByTheParameters)
+{
+    const auto input = Songs::make ({ { 1.0, -30.0f, -60.0f }, { 3.0, -12.0f, -60.0f } }, 48000.0);
+
+    MasteringChain::Controls controls;
+    controls.mode = 4;
+    controls.drive = 6.5f;
+    controls.kel = true;
+    controls.mix = 80.0f;
+
+    ProcessorHarness h (48000.0, 512);
+    h.set (ParamId::mode, 4.0f);
+    h.set (ParamId::drive, 6.5f);
+    h.set (ParamId::kel, 1.0f);
+    h.set (ParamId::mix, 80.0f);
+    h.set (ParamId::dehiss, controls.dehiss);
+    h.set (ParamId::revive, controls.revive);
+    h.processor.prepareToPlay (48000.0, 512);
+
+    EXPECT_EQ (Signals::maxAbsDifference (throughChainAlone (controls, input), h.processed (input)), 0.0f);
+}
+

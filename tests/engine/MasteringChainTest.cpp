@@ -1,12 +1,10 @@
-#include "../support/ProcessorHarness.h"
 #include "../support/Signals.h"
 #include "../support/Songs.h"
 #include "engine/MasteringChain.h"
-#include "engine/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
-// The chain on its own, with no plug-in around it.
+// The chain on its own, with no plug-in around it: this program links the DSP layer alone.
 namespace
 {
     juce::AudioBuffer<float> throughChain (MasteringChain::Controls controls, const juce::AudioBuffer<float>& input,
@@ -23,28 +21,6 @@ namespace
         }
         return out;
     }
-}
-
-TEST (MasteringChain, DrivenDirectlyItSoundsExactlyAsThePlugInDoes)
-{
-    const auto input = Songs::make ({ { 1.0, -30.0f, -60.0f }, { 3.0, -12.0f, -60.0f } }, 48000.0);
-
-    MasteringChain::Controls controls;
-    controls.mode = 4;
-    controls.drive = 6.5f;
-    controls.kel = true;
-    controls.mix = 80.0f;
-
-    ProcessorHarness h (48000.0, 512);
-    h.set (ParamId::mode, 4.0f);
-    h.set (ParamId::drive, 6.5f);
-    h.set (ParamId::kel, 1.0f);
-    h.set (ParamId::mix, 80.0f);
-    h.set (ParamId::dehiss, controls.dehiss);
-    h.set (ParamId::revive, controls.revive);
-    h.processor.prepareToPlay (48000.0, 512);
-
-    EXPECT_EQ (Signals::maxAbsDifference (throughChain (controls, input), h.processed (input)), 0.0f);
 }
 
 TEST (MasteringChain, ReportsLatencyPeaksReductionAndTheAnalysis)
