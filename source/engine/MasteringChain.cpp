@@ -129,6 +129,8 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
     const int N = buffer.getNumSamples();
     float* first = buffer.getWritePointer (0);
     float* last = buffer.getWritePointer (C - 1);
+    const StereoView view { first, C == 2 ? last : nullptr, N };
+    const ConstStereoView input { first, C == 2 ? last : nullptr, N };
 
     // Input delayed by the full latency, for bypass.
     bypassRamp.setTargetValue (controls.bypassed ? 1.0f : 0.0f);
@@ -233,7 +235,7 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
 
     if (kel)
     {
-        analyzer.measure (first, last, N);
+        analyzer.measure (input);
         if (h > 0.001f)
             deHiss.process (buffer, C, N, { h, autoActive, analyzer.getNoiseFloor() });
     }
@@ -244,22 +246,22 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
 
     glue.setSettings (GlueCompressor::settingsFor (mode.glueThresholdDb, mode.glueRatio, autoActive,
                                                    analysis.sectionLevelDb, r));
-    report.glueGainReductionDb = std::min (report.glueGainReductionDb, glue.process (first, last, N));
+    report.glueGainReductionDb = std::min (report.glueGainReductionDb, glue.process (view));
 
     if (mode.monoBass && C == 2)
-        monoBass.process (first, last, N);
+        monoBass.process (view);
 
     if (kel)
     {
-        loudness.process (first, last, N);
+        loudness.process (input);
         if (r > 0.001f)
-            revive.process (first, last, N, r);
+            revive.process (view, r);
     }
 
     buffer.applyGain (0, N, Db::toGain (t));
 
     limiter.setEnabled (limiterOn);
-    limiter.process (first, last, N);
+    limiter.process (view);
 
     if (kel)
         analyzer.finishBlock (N, loudness, mode);

@@ -19,10 +19,13 @@ void GlueCompressor::setSettings (Settings settings) noexcept
     slope = 1.0f / settings.ratio - 1.0f;
 }
 
-float GlueCompressor::process (float* first, float* last, int numSamples) noexcept
+float GlueCompressor::process (StereoView block) noexcept
 {
+    float* first = block.left;
+    float* last = block.last();
+    const int numSamples = block.numSamples;
     float smallest = 1.0f;
-    const bool stereo = first != last;
+    const bool stereo = ! block.isMono();
 
     for (int i = 0; i < numSamples; ++i)
     {

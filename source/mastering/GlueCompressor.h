@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../engine/StereoView.h"
+
 // Gentle stereo-linked bus compressor: mean-square detector (30 ms), 4 dB soft knee,
 // 15 ms attack and 160 ms release on the linear gain. Detects the first and last channel.
 class GlueCompressor
@@ -30,9 +32,9 @@ public:
     void prepare (double sampleRate) noexcept;
     void setSettings (Settings settings) noexcept;
 
-    // In place; first == last for mono. Returns the block's deepest gain reduction in dB
+    // In place. Returns the block's deepest gain reduction in dB
     // (<= 0, floored at -100; 0 for an empty block).
-    float process (float* first, float* last, int numSamples) noexcept;
+    float process (StereoView block) noexcept;
 
     float getGain() const noexcept { return gain; }
 

@@ -44,8 +44,11 @@ void ListenAnalyzer::relisten (LoudnessHistogram& loudness) noexcept
     result.state = ListenState::Listening;
 }
 
-void ListenAnalyzer::measure (const float* first, const float* last, int numSamples) noexcept
+void ListenAnalyzer::measure (ConstStereoView block) noexcept
 {
+    const float* first = block.left;
+    const float* last = block.last();
+    const int numSamples = block.numSamples;
     const float quietCeiling = Db::toGain (loudestLevel - 18.0f);
     const bool haveLoudest = loudestLevel > -100.0f;
     const int settleSamples = (int) (0.25 * sampleRate);

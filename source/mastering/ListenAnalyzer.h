@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../engine/StereoView.h"
+
 #include "../engine/FloatBiquad.h"
 
 #include "../engine/EngineTelemetry.h"
@@ -38,7 +40,7 @@ public:
 
     void prepare (double sampleRate);
     void relisten (LoudnessHistogram& loudness) noexcept;
-    void measure (const float* first, const float* last, int numSamples) noexcept;
+    void measure (ConstStereoView block) noexcept;
     void finishBlock (int numSamples, LoudnessHistogram& loudness, const TargetMode& mode) noexcept;
 
     float getNoiseFloor() const noexcept { return noiseFloor; }

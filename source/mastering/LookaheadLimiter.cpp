@@ -32,8 +32,11 @@ void LookaheadLimiter::prepare (double sampleRate, int maximumBlockSize, bool sh
     fadeStep = (float) (1.0 / (0.020 * sampleRate));
 }
 
-void LookaheadLimiter::process (float* first, float* last, int numSamples) noexcept
+void LookaheadLimiter::process (StereoView block) noexcept
 {
+    float* first = block.left;
+    float* last = block.last();
+    const int numSamples = block.numSamples;
     const auto capacity = (int) queue.size();
     const auto ringLength = (int) delayFirst.size();
     const auto window = (std::int64_t) lookahead + 1;

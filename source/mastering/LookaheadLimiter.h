@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../engine/StereoView.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -24,8 +26,8 @@ public:
     float getCeiling() const noexcept { return ceiling; }
     void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
 
-    // In place; pass the same pointer twice for mono.
-    void process (float* first, float* last, int numSamples) noexcept;
+    // In place.
+    void process (StereoView block) noexcept;
 
 private:
     float ceiling = 1.0f;

@@ -58,8 +58,11 @@ void LoudnessHistogram::clear() noexcept
     windowOutputPeak = 0.0;
 }
 
-void LoudnessHistogram::process (const float* first, const float* last, int numSamples) noexcept
+void LoudnessHistogram::process (ConstStereoView block) noexcept
 {
+    const float* first = block.left;
+    const float* last = block.last();
+    const int numSamples = block.numSamples;
     for (int i = 0; i < numSamples; ++i)
     {
         windowOutputPeak = std::max ({ windowOutputPeak, (double) std::abs (first[i]), (double) std::abs (last[i]) });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../engine/StereoView.h"
+
 #include "../engine/FloatBiquad.h"
 
 #include <array>
@@ -22,7 +24,7 @@ public:
 
     void prepare (double sampleRate);
     void clear() noexcept;                 // histogram, block accumulator and window peak
-    void process (const float* first, const float* last, int numSamples) noexcept;
+    void process (ConstStereoView block) noexcept;
 
     float integratedLoudness() const noexcept;
     double getWindowOutputPeak() const noexcept { return windowOutputPeak; }

@@ -5,18 +5,23 @@ void MonoBass::prepare (double sampleRate)
 {
     using Design = juce::dsp::IIR::Coefficients<float>;
     const auto corner = limitToBand (120.0f, sampleRate);
-    sideFirst.coefficients = Design::makeHighPass (sampleRate, corner, 0.54f);
-    sideSecond.coefficients = Design::makeHighPass (sampleRate, corner, 1.31f);
+    sideFirst.setCoefficients (*Design::makeHighPass (sampleRate, corner, 0.54f));
+    sideSecond.setCoefficients (*Design::makeHighPass (sampleRate, corner, 1.31f));
     sideFirst.reset();
     sideSecond.reset();
 }
 
-void MonoBass::process (float* left, float* right, int numSamples) noexcept
+void MonoBass::process (StereoView block) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    if (block.isMono())
+        return;
+
+    float* left = block.left;
+    float* right = block.right;
+    for (int i = 0; i < block.numSamples; ++i)
     {
         const float mid = 0.5f * (left[i] + right[i]);
-        const float side = sideSecond.processSample (sideFirst.processSample (0.5f * (left[i] - right[i])));
+        const float side = sideSecond.process (sideFirst.process (0.5f * (left[i] - right[i])));
         left[i] = mid + side;
         right[i] = mid - side;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "../engine/FloatBiquad.h"
+#include "../engine/StereoView.h"
 
 // Sums the stereo image below 120 Hz to mono: the side signal passes a fourth-order
 // Butterworth high-pass at 120 Hz (two biquads), the mid signal is untouched.
@@ -8,8 +9,9 @@ class MonoBass
 {
 public:
     void prepare (double sampleRate);
-    void process (float* left, float* right, int numSamples) noexcept;
+    // In place on a stereo block; a mono block has no side and passes untouched.
+    void process (StereoView block) noexcept;
 
 private:
-    juce::dsp::IIR::Filter<float> sideFirst, sideSecond;
+    FloatBiquad sideFirst, sideSecond;
 };

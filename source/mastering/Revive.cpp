@@ -26,9 +26,12 @@ void Revive::prepare (double sampleRate)
     gainSmoothing = onePoleCoefficient (0.0005, sampleRate);
 }
 
-void Revive::process (float* first, float* last, int numSamples, float amount) noexcept
+void Revive::process (StereoView block, float amount) noexcept
 {
-    const bool stereo = first != last;
+    float* first = block.left;
+    float* last = block.last();
+    const int numSamples = block.numSamples;
+    const bool stereo = ! block.isMono();
 
     for (int i = 0; i < numSamples; ++i)
     {

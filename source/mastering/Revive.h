@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../engine/StereoView.h"
+
 #include "../engine/FloatBiquad.h"
 
 // Transient shaper: lifts attacks (up to 1 + 1.2 × amount) and lowers the sustain after them
@@ -9,8 +11,8 @@ class Revive
 public:
     void prepare (double sampleRate);
 
-    // In place; pass the same pointer twice for mono (it is multiplied once).
-    void process (float* first, float* last, int numSamples, float amount) noexcept;
+    // In place.(it is multiplied once).
+    void process (StereoView block, float amount) noexcept;
 
     float getGain() const noexcept { return gain; }
 

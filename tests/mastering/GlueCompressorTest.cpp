@@ -16,7 +16,7 @@ namespace
         glue.setSettings ({ thresholdDb, ratio });
         const float a = juce::Decibels::decibelsToGain (levelDb);
         std::vector<float> l (48000 * 3, a), r (48000 * 3, a);
-        glue.process (l.data(), r.data(), (int) l.size());
+        glue.process ({ l.data(), r.data(), (int) l.size() });
         return juce::Decibels::gainToDecibels (glue.getGain());
     }
 }
@@ -52,7 +52,7 @@ TEST (GlueCompressor, AttackAndReleaseFollowTheirTimeConstantsOnAStep)
     {
         const double a = (i >= 4800 && i < 24000) ? 0.5 : 0.01;   // a 400 ms step of +34 dB
         l[0] = r[0] = (float) a;
-        glue.process (l.data(), r.data(), 1);
+        glue.process ({ l.data(), r.data(), 1 });
 
         d = (1.0 - det) * a * a + det * d;
         const double over = 10.0 * std::log10 (d + 1e-12) - threshold;
@@ -69,10 +69,10 @@ TEST (GlueCompressor, AttackAndReleaseFollowTheirTimeConstantsOnAStep)
     step.prepare (fs);
     step.setSettings ({ (float) threshold, 2.0f });
     std::vector<float> x (2400, 0.5f), y (2400, 0.5f);
-    step.process (x.data(), y.data(), 2400);                // 50 ms into the step
+    step.process ({ x.data(), y.data(), 2400 });                // 50 ms into the step
     EXPECT_LT (juce::Decibels::gainToDecibels (step.getGain()), -5.0f);
     std::vector<float> more (48000, 0.5f), more2 (48000, 0.5f);
-    step.process (more.data(), more2.data(), 48000);
+    step.process ({ more.data(), more2.data(), 48000 });
     EXPECT_NEAR (juce::Decibels::gainToDecibels (step.getGain()), -7.0f, 0.05f);
 }
 
@@ -104,8 +104,8 @@ TEST (GlueCompressor, MonoDetectsTheChannelItselfAndMultipliesOnce)
     s.copyFrom (1, 0, s, 0, 0, 22050);
     m.copyFrom (0, 0, s, 0, 0, 22050);
 
-    const float monoDb = mono.process (m.getWritePointer (0), m.getWritePointer (0), 22050);
-    const float stereoDb = stereo.process (s.getWritePointer (0), s.getWritePointer (1), 22050);
+    const float monoDb = mono.process ({ m.getWritePointer (0), nullptr, 22050 });
+    const float stereoDb = stereo.process ({ s.getWritePointer (0), s.getWritePointer (1), 22050 });
     EXPECT_FLOAT_EQ (monoDb, stereoDb);
     EXPECT_LT (monoDb, -1.0f);
     EXPECT_EQ (Signals::maxAbsDifference (m, s), 0.0f);

@@ -115,8 +115,8 @@ TEST (ListenAnalysis, TrimMovesOnlyByStepsLargerThanHysteresis)
     auto window = [&] (float outputPeakDb) {
         std::vector<float> out ((size_t) chord.getNumSamples(), 0.0f);
         out[100] = juce::Decibels::decibelsToGain (outputPeakDb);
-        analyzer.measure (chord.getReadPointer (0), chord.getReadPointer (1), chord.getNumSamples());
-        loudness.process (out.data(), out.data(), (int) out.size());
+        analyzer.measure ({ chord.getReadPointer (0), chord.getReadPointer (1), chord.getNumSamples() });
+        loudness.process ({ out.data(), nullptr, (int) out.size() });
         analyzer.finishBlock (chord.getNumSamples(), loudness, targetModeTable[5]);
         return analyzer.getResult().autoTrimDb;
     };
@@ -198,14 +198,14 @@ TEST (ListenAnalysis, SamplesSincePrepareSaturatesInsteadOfWrapping)
 
     // A loud window first, so quiet passages can be recognised.
     const auto loud = Songs::make ({ { 3.0, -14.0f } }, rate);
-    analyzer.measure (loud.getReadPointer (0), loud.getReadPointer (1), loud.getNumSamples());
-    loudness.process (loud.getReadPointer (0), loud.getReadPointer (1), loud.getNumSamples());
+    analyzer.measure ({ loud.getReadPointer (0), loud.getReadPointer (1), loud.getNumSamples() });
+    loudness.process ({ loud.getReadPointer (0), loud.getReadPointer (1), loud.getNumSamples() });
     analyzer.finishBlock (loud.getNumSamples(), loudness, targetModeTable[0]);
     ASSERT_GT (analyzer.getLoudestLevel(), -100.0f);
 
     analyzer.setSamplesSincePrepare (std::numeric_limits<int>::max() - 100);
     const auto quiet = Songs::make ({ { 1.0, -40.0f, -60.0f } }, rate);
-    analyzer.measure (quiet.getReadPointer (0), quiet.getReadPointer (1), quiet.getNumSamples());
+    analyzer.measure ({ quiet.getReadPointer (0), quiet.getReadPointer (1), quiet.getNumSamples() });
     EXPECT_EQ (analyzer.getSamplesSincePrepare(), std::numeric_limits<int>::max());
     EXPECT_LT (analyzer.getNoiseFloor(), 0.999f);   // quiet passages are still recognised
 }

@@ -17,7 +17,7 @@ namespace
         {
             int n = randomBlocks != nullptr ? 1 + (int) ((*randomBlocks)() % (unsigned) block) : block;
             n = (int) std::min<size_t> ((size_t) n, left.size() - start);
-            limiter.process (left.data() + start, right.data() + start, n);
+            limiter.process ({ left.data() + start, right.data() + start, n });
             start += (size_t) n;
         }
         return { left, right };

@@ -54,7 +54,7 @@ namespace
         LoudnessHistogram h;
         h.prepare (rate);
         h.clear();
-        h.process (audio.getReadPointer (0), audio.getReadPointer (audio.getNumChannels() - 1), audio.getNumSamples());
+        h.process ({ audio.getReadPointer (0), audio.getNumChannels() > 1 ? audio.getReadPointer (1) : nullptr, audio.getNumSamples() });
         return h.integratedLoudness();
     }
 }
@@ -115,7 +115,7 @@ TEST (LoudnessHistogram, EdgeCases)
 
     LoudnessHistogram h;
     h.prepare (rate);
-    h.process (silence.getReadPointer (0), silence.getReadPointer (1), 96000);
+    h.process ({ silence.getReadPointer (0), silence.getReadPointer (1), 96000 });
     EXPECT_EQ (h.getBinCount (0), 96000 / 19200);
     EXPECT_EQ (h.getWindowOutputPeak(), 0.0);
 }
@@ -125,7 +125,7 @@ TEST (LoudnessHistogram, KeepsTheWindowPeakUntilCleared)
     LoudnessHistogram h;
     h.prepare (44100.0);
     std::vector<float> l (100, 0.1f), r (100, -0.3f);
-    h.process (l.data(), r.data(), 100);
+    h.process ({ l.data(), r.data(), 100 });
     EXPECT_NEAR (h.getWindowOutputPeak(), 0.3, 1e-7);
     h.clearWindowOutputPeak();
     EXPECT_EQ (h.getWindowOutputPeak(), 0.0);

@@ -16,7 +16,7 @@ TEST (Revive, LiftsAnOnsetByTheFullFactorThenSettles)
     float peakGain = 0.0f, lateGain = 0.0f;
     for (int i = 0; i < tone.getNumSamples(); ++i)
     {
-        revive.process (tone.getWritePointer (0) + i, tone.getWritePointer (1) + i, 1, 1.0f);
+        revive.process ({ tone.getWritePointer (0) + i, tone.getWritePointer (1) + i, 1 }, 1.0f);
         if (i < 4800 + 960)
             peakGain = std::max (peakGain, revive.getGain());
         lateGain = revive.getGain();
@@ -39,7 +39,7 @@ TEST (Revive, GainStaysWithinItsBounds)
     float lowest = 10.0f, highest = 0.0f;
     for (int i = 0; i < audio.getNumSamples(); ++i)
     {
-        revive.process (audio.getWritePointer (0) + i, audio.getWritePointer (1) + i, 1, 1.0f);
+        revive.process ({ audio.getWritePointer (0) + i, audio.getWritePointer (1) + i, 1 }, 1.0f);
         lowest = std::min (lowest, revive.getGain());
         highest = std::max (highest, revive.getGain());
     }
@@ -59,7 +59,7 @@ TEST (Revive, MonoDetectsTheChannelAndMultipliesOnce)
     s.copyFrom (0, 0, m, 0, 0, 9600);
     s.copyFrom (1, 0, m, 0, 0, 9600);
 
-    mono.process (m.getWritePointer (0), m.getWritePointer (0), 9600, 0.8f);
-    stereo.process (s.getWritePointer (0), s.getWritePointer (1), 9600, 0.8f);
+    mono.process ({ m.getWritePointer (0), nullptr, 9600 }, 0.8f);
+    stereo.process ({ s.getWritePointer (0), s.getWritePointer (1), 9600 }, 0.8f);
     EXPECT_EQ (Signals::maxAbsDifference (m, s), 0.0f);
 }

@@ -154,7 +154,7 @@ TEST (MonoBassStage, SumsBelowTheCornerWhenDrivenDirectly)
     bass.prepare (44100.0);
     auto audio = Signals::sine (2, 44100, 30.0, 44100.0, 0.5f);
     audio.applyGain (1, 0, audio.getNumSamples(), -0.5f);
-    bass.process (audio.getWritePointer (0), audio.getWritePointer (1), audio.getNumSamples());
+    bass.process ({ audio.getWritePointer (0), audio.getWritePointer (1), audio.getNumSamples() });
     float worst = 0.0f;
     for (int i = 22050; i < 44100; ++i)
         worst = std::max (worst, std::abs (audio.getSample (0, i) - audio.getSample (1, i)));
