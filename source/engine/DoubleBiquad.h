@@ -49,6 +49,29 @@ public:
         return y;
     }
 
+    // Whole blocks in place, the state kept in registers across the block.
+    void processMono (float* samples, std::size_t count) noexcept
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            samples[i] = (float) process (0, (double) samples[i]);
+    }
+
+    void processStereo (float* left, float* right, std::size_t count) noexcept
+    {
+        Pair s0 { state[0][0], state[1][0] }, s1 { state[0][1], state[1][1] };
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const Pair v { (double) left[i], (double) right[i] };
+            const Pair out = b0 * v + s0;
+            s0 = b1 * v - a1 * out + s1;
+            s1 = b2 * v - a2 * out;
+            left[i] = (float) out[0];
+            right[i] = (float) out[1];
+        }
+        state[0] = { s0[0], s1[0] };
+        state[1] = { s0[1], s1[1] };
+    }
+
 private:
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     std::array<std::array<double, 2>, 2> state {};

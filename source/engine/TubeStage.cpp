@@ -8,6 +8,14 @@ namespace
     constexpr int oversamplingFactor = 4;
 
     using ShelfDesign = juce::dsp::IIR::ArrayCoefficients<double>;
+
+    // Second-order Butterworth high-pass by the bilinear transform, {b0, b1, b2, a0, a1, a2}.
+    std::array<double, 6> butterworthHighPass (double cornerHz, double sampleRate) noexcept
+    {
+        const double k = std::tan (M_PI * cornerHz / sampleRate);
+        const double n = 1.0 / (1.0 + M_SQRT2 * k + k * k);
+        return { n, -2.0 * n, n, 1.0, 2.0 * n * (k * k - 1.0), n * (1.0 - M_SQRT2 * k + k * k) };
+    }
 }
 
 void TubeStage::prepare (double newSampleRate, int maximumBlockSize)
@@ -20,7 +28,8 @@ void TubeStage::prepare (double newSampleRate, int maximumBlockSize)
     warmthDesign.forget();
 
     oversampler.initProcessing ((size_t) juce::jmax (1, maximumBlockSize));
-    dcBlocker.design (dcBlockerHz, oversamplingFactor * sampleRate);
+    dcBlocker.setCoefficients (butterworthHighPass (dcBlockerHz, oversamplingFactor * sampleRate));
+    dcBlocker.reset();
 }
 
 int TubeStage::getLatencyInSamples() const noexcept

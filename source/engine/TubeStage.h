@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DcBlocker.h"
 #include "DoubleBiquad.h"
 #include "FastTanh.h"
 #include "PolyphaseOversampler.h"
@@ -48,7 +47,7 @@ private:
     double sampleRate = 44100.0;
     DoubleBiquad warmthLowShelf, warmthHighShelf;   // double: the 140 Hz shelf's poles sit near 1
     Oversampler oversampler;   // the dry path uses one of the same kind, so both line up
-    DcBlocker dcBlocker;
+    DoubleBiquad dcBlocker;   // 8 Hz second-order Butterworth high-pass at 4x, double precision
     RedesignRule warmthDesign;
     float tubePreGain = 1.0f, tubeBiasOffset = 0.0f, tubeMakeup = 1.0f, dcReference = 0.0f;
 };
