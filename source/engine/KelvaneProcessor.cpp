@@ -35,7 +35,6 @@ bool KelvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     chain.prepare (newSampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock), readControls());
-    prepared = true;
     if (chain.getLatencySamples() != getLatencySamples())
         setLatencySamples (chain.getLatencySamples());
 }

@@ -80,7 +80,6 @@ private:
 
     RawParameters raw;
     std::atomic<bool> relistenRequested { false };
-    bool prepared = false;
     MasteringChain chain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneProcessor)

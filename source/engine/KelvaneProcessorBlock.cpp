@@ -25,7 +25,7 @@ void KelvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
 void KelvaneProcessor::processInternal (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
-    if (numChannels == 0 || buffer.getNumSamples() == 0 || ! prepared)
+    if (numChannels == 0 || buffer.getNumSamples() == 0 || ! chain.isPrepared())
         return;
 
     auto controls = readControls();

@@ -48,6 +48,7 @@ public:
 
     void prepare (double sampleRate, int maximumBlockSize, const Controls& initial);
     int getLatencySamples() const noexcept { return latency; }
+    bool isPrepared() const noexcept { return preparedBlockSize > 0; }
 
     // Channels 0 and 1 (or 0 alone) of the buffer, in place. Longer blocks than prepared are
     // processed in slices. No allocation, no lock.
