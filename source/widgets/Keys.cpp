@@ -73,7 +73,7 @@ void Toggle::paint (juce::Graphics& g)
 {
     const float a = isEnabled() ? 1.0f : disabledAlpha;
     drawKey (g, getLocalBounds().toFloat(), on ? onText : offText, on, lampColour,
-             scaledAlpha (idleColour, a), hover, pressed);
+             idleColour.withMultipliedAlpha (a), hover, pressed);
 }
 
 void Toggle::mouseEnter (const juce::MouseEvent&) { hover = true; repaint(); }
@@ -138,7 +138,7 @@ void Button::setText (juce::String t)
 void Button::paint (juce::Graphics& g)
 {
     const float a = isEnabled() ? 1.0f : disabledAlpha;
-    drawKey (g, getLocalBounds().toFloat(), text, false, lampColour, scaledAlpha (idleColour, a),
+    drawKey (g, getLocalBounds().toFloat(), text, false, lampColour, idleColour.withMultipliedAlpha (a),
              hover && isEnabled(), pressed);
 }
 

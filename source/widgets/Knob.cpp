@@ -188,11 +188,11 @@ void Knob::drawStaticLayer (juce::Graphics& g)
 {
     const float a = isEnabled() ? 1.0f : disabledAlpha;
     const auto& finish = look->finish();
-    const auto dial = scaledAlpha (finish.dial, a);
+    const auto dial = finish.dial.withMultipliedAlpha (a);
 
     if (radius >= 26.0f)
     {
-        g.setColour (scaledAlpha (dial, 0.55f));
+        g.setColour (dial.withMultipliedAlpha (0.55f));
         for (int i = 0; i <= 20; ++i)
             g.drawLine ({ pointAt ((float) i / 20.0f, 1.12f * radius), pointAt ((float) i / 20.0f, 1.19f * radius) }, 0.6f);
     }
@@ -272,7 +272,7 @@ void Knob::paint (juce::Graphics& g)
     g.drawLine ({ inner + offset, tip + offset }, std::max (0.085f * r, 2.4f) + 0.8f);
 
     const float w = std::max (0.075f * r, 2.0f);
-    g.setColour (scaledAlpha (lightCap ? finish.pointerDark : finish.pointerLight, d));
+    g.setColour ((lightCap ? finish.pointerDark : finish.pointerLight).withMultipliedAlpha (d));
     g.drawLine ({ inner, tip }, w);
     g.fillEllipse (tip.x - w * 0.5f, tip.y - w * 0.5f, w, w);
 }

@@ -66,12 +66,6 @@ void drawLabel (juce::Graphics& g, const juce::String& text, const juce::Font& f
     }
 }
 
-juce::Colour scaledAlpha (juce::Colour c, float alpha) noexcept
-{
-    const float a = (float) c.getAlpha() * alpha;
-    return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt (a)));
-}
-
 void drawPlateText (juce::Graphics& g, const Finish& finish, const PlateText& t, float alpha)
 {
     juce::Graphics::ScopedSaveState saved (g);
@@ -97,6 +91,6 @@ void drawPlateText (juce::Graphics& g, const Finish& finish, const PlateText& t,
         print (black.withAlpha (0.18f * alpha), t.y - 0.5f);
     }
 
-    print (scaledAlpha (finish.colourForRole (t.colourRole), alpha), t.y);
+    print (finish.colourForRole (t.colourRole).withMultipliedAlpha (alpha), t.y);
 }
 }

@@ -37,7 +37,4 @@ void drawLabel (juce::Graphics& g, const juce::String& text, const juce::Font& f
 // A plate text embossed to suit the finish: on the dark finish a shadow above and a faint
 // light edge below, on the light finish a light edge below and a faint shadow above.
 void drawPlateText (juce::Graphics& g, const Finish& finish, const PlateText& t, float alpha);
-
-// The colour with its alpha byte scaled by alpha, as juce::Colour::withAlpha rounds it.
-juce::Colour scaledAlpha (juce::Colour c, float alpha) noexcept;
 }
