@@ -17,14 +17,13 @@ bool writeJpeg (const juce::Image& image, const juce::File& file)
 {
     juce::JPEGImageFormat jpeg;
     jpeg.setQuality (jpegQuality);
-    auto temp = file.getSiblingFile (file.getFileName() + ".part");
-    temp.deleteFile();
+    juce::TemporaryFile temporary (file);
     {
-        juce::FileOutputStream out (temp);
+        juce::FileOutputStream out (temporary.getFile());
         if (! out.openedOk() || ! jpeg.writeImageToStream (image, out))
             return false;
     }
-    return temp.moveFileTo (file);
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 int usage()

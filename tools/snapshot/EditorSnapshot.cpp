@@ -20,28 +20,16 @@ juce::Image renderEditor (KelvaneProcessor& processor, float scale, const std::f
 
 juce::String writePngAtomically (const juce::Image& image, const juce::File& target)
 {
-    const auto temp = target.getSiblingFile ("." + target.getFileName() + ".part");
-    temp.deleteFile();
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream out (temp);
+        juce::FileOutputStream out (temporary.getFile());
         juce::PNGImageFormat png;
-        if (! out.openedOk() || ! png.writeImageToStream (image, out))
-        {
-            out.flush();
-            temp.deleteFile();
-            return "could not write " + target.getFullPathName();
-        }
+        const bool written = out.openedOk() && png.writeImageToStream (image, out);
         out.flush();
-        if (out.getStatus().failed())
-        {
-            temp.deleteFile();
+        if (! written || out.getStatus().failed())
             return "could not write " + target.getFullPathName();
-        }
     }
-    if (! temp.moveFileTo (target))
-    {
-        temp.deleteFile();
+    if (! temporary.overwriteTargetFileWithTemporary())
         return "could not move the picture into place at " + target.getFullPathName();
-    }
     return {};
 }
