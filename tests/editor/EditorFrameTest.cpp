@@ -1,3 +1,4 @@
+#include "../support/AudioAndAutomation.h"
 #include "../support/Mouse.h"
 #include "../support/Pixels.h"
 #include "../support/StateFixtures.h"
@@ -6,9 +7,6 @@
 #include "engine/ParameterIds.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -146,34 +144,8 @@ TEST (EditorWindow, OpensOnTheDesktopAndSurvivesAudioAutomationAndRelistenPresse
     processor.prepareToPlay (48000.0, 256);
     StateFixtures::setRealValue (processor, ParamId::kel, 1.0f);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> block (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (3);
-        while (! stop)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    block.setSample (c, i, 0.4f * (random.nextFloat() * 2.0f - 1.0f));
-            processor.processBlock (block, midi);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
-    std::thread automation ([&] {
-        juce::Random random (5);
-        auto params = processor.getParameters();
-        auto* kel = processor.parameters.getParameter (ParamId::kel);   // stays on, so RE-LISTEN can be pressed
-        while (! stop)
-        {
-            auto* p = params[random.nextInt (params.size())];
-            if (p != kel)
-                p->setValueNotifyingHost (random.nextFloat());
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    });
+    auto* kel = processor.parameters.getParameter (ParamId::kel);   // stays on, so RE-LISTEN can be pressed
+    auto running = std::make_unique<AudioAndAutomation> (processor, [kel] (auto* p) { return p != kel; });
 
     int presses = 0;
     for (int round = 0; round < 6; ++round)
@@ -197,9 +169,8 @@ TEST (EditorWindow, OpensOnTheDesktopAndSurvivesAudioAutomationAndRelistenPresse
         editor->removeFromDesktop();
     }
 
-    stop = true;
-    audio.join();
-    automation.join();
-    EXPECT_GT (blocks.load(), 100);
+    const int blocks = running->blocks.load();
+    running.reset();
+    EXPECT_GT (blocks, 100);
     EXPECT_GT (presses, 0);
 }

@@ -1,23 +1,15 @@
 #include "../support/TempFolder.h"
 #include "../support/Pixels.h"
+#include "../support/ToolRun.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
 namespace
 {
-    struct Run { int exitCode; juce::String err; };
-
-    Run snapshot (const juce::StringArray& args)
+    ToolRun snapshot (const juce::StringArray& args)
     {
-        juce::StringArray command { KELVANE_SNAPSHOT_TOOL };
-        command.addArray (args);
-        juce::ChildProcess process;
-        if (! process.start (command, juce::ChildProcess::wantStdErr))
-            return { -1, "could not start" };
-        auto text = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        return { (int) process.getExitCode(), text };
+        return runTool (KELVANE_SNAPSHOT_TOOL, args, true);
     }
 
     class SnapshotTool : public ::testing::Test
@@ -47,7 +39,7 @@ TEST_F (SnapshotTool, WritesTheWindowAtTheRequestedScaleAndFinish)
     {
         SCOPED_TRACE (row.name);
         const auto run = snapshot ({ path (row.name), "--scale", row.scale, "--finish", row.finish });
-        ASSERT_EQ (run.exitCode, 0) << run.err;
+        ASSERT_EQ (run.exitCode, 0) << run.output;
         const auto image = juce::ImageFileFormat::loadFrom (dir.getChildFile (row.name));
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), row.w);
@@ -65,7 +57,7 @@ TEST_F (SnapshotTool, WritesTheWindowAtTheRequestedScaleAndFinish)
 TEST_F (SnapshotTool, SettingsUseTheRenderersVocabulary)
 {
     const auto run = snapshot ({ path ("set.png"), "--set", "mode=vinyl", "--set", "drive=7.5", "--set", "kel=on" });
-    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (dir.getChildFile ("set.png").existsAsFile());
 }
 
@@ -96,7 +88,7 @@ TEST_F (SnapshotTool, BadArgumentsAreRefusedWithExitCodeTwoAndWriteNothing)
         SCOPED_TRACE (args.joinIntoString (" "));
         const auto run = snapshot (args);
         EXPECT_EQ (run.exitCode, 2);
-        EXPECT_TRUE (run.err.startsWith ("kelvane-snapshot: ")) << run.err;
+        EXPECT_TRUE (run.output.startsWith ("kelvane-snapshot: ")) << run.output;
         EXPECT_EQ (fileCount(), 1);
     }
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
@@ -137,7 +129,7 @@ TEST_F (SnapshotTool, PlayingTheDemoShowsTheChorusLouderThanTheVerseAndSilenceAt
         juce::StringArray args { path (name) };
         args.addArray (extra);
         const auto run = snapshot (args);
-        EXPECT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_EQ (run.exitCode, 0) << run.output;
         return juce::ImageFileFormat::loadFrom (dir.getChildFile (name));
     };
 
@@ -185,7 +177,7 @@ TEST_F (SnapshotTool, PlaybackArgumentsAreChecked)
         SCOPED_TRACE (args.joinIntoString (" "));
         const auto run = snapshot (args);
         EXPECT_EQ (run.exitCode, 2);
-        EXPECT_TRUE (run.err.startsWith ("kelvane-snapshot: ")) << run.err;
+        EXPECT_TRUE (run.output.startsWith ("kelvane-snapshot: ")) << run.output;
         EXPECT_FALSE (dir.getChildFile ("a.png").exists());
     }
 }

@@ -1,10 +1,9 @@
 #include "../support/TempFolder.h"
 #include "HostFixture.h"
+#include "../support/AudioAndAutomation.h"
 #include "../support/LocalHttpServer.h"
 
-#include <atomic>
 #include <dirent.h>
-#include <thread>
 
 // The editor as a host shows it: the plug-in's view attached to a real window on an X
 // server (the test command starts a virtual one), resized, closed and reopened while audio
@@ -38,51 +37,6 @@ namespace
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 
-    // Runs the plug-in's audio and moves its parameters from two threads of their own.
-    struct AudioAndAutomation
-    {
-        explicit AudioAndAutomation (juce::AudioPluginInstance& p) : plugin (p)
-        {
-            audio = std::thread ([this] {
-                juce::AudioBuffer<float> block (2, 256);
-                juce::MidiBuffer midi;
-                juce::Random random (7);
-                while (! stop)
-                {
-                    for (int c = 0; c < 2; ++c)
-                        for (int i = 0; i < 256; ++i)
-                            block.setSample (c, i, 0.3f * (random.nextFloat() * 2.0f - 1.0f));
-                    plugin.processBlock (block, midi);
-                    ++blocks;
-                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
-                }
-            });
-            automation = std::thread ([this] {
-                juce::Random random (11);
-                auto params = plugin.getParameters();
-                while (! stop)
-                {
-                    auto* p = params[random.nextInt (params.size())];
-                    if (p != plugin.getBypassParameter())
-                        p->setValueNotifyingHost (random.nextFloat());
-                    std::this_thread::sleep_for (std::chrono::milliseconds (3));
-                }
-            });
-        }
-
-        ~AudioAndAutomation()
-        {
-            stop = true;
-            audio.join();
-            automation.join();
-        }
-
-        juce::AudioPluginInstance& plugin;
-        std::atomic<bool> stop { false };
-        std::atomic<int> blocks { 0 };
-        std::thread audio, automation;
-    };
-
     int threadCount()
     {
         int n = 0;
@@ -102,7 +56,7 @@ TEST_F (HostedKelvane, WindowOpensAndClosesRepeatedlyWhileAudioAndAutomationRun)
         GTEST_SKIP() << "needs an X display (the test command starts one)";
 
     Vst3Host::prepare (plugin(), 48000.0, 256);
-    AudioAndAutomation running (plugin());
+    AudioAndAutomation running (plugin(), [this] (auto* p) { return p != plugin().getBypassParameter(); });
     for (int round = 0; round < 8; ++round)
     {
         HostWindow window (plugin());

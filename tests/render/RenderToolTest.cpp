@@ -1,25 +1,16 @@
 #include "../support/TempFolder.h"
 #include "../support/Ebur128Reference.h"
 #include "../support/Signals.h"
+#include "../support/ToolRun.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
 namespace
 {
-    struct Run { int exitCode; juce::String out; };
-
-    // Runs kelvane-render with the arguments; captures stdout or stderr.
-    Run render (const juce::StringArray& args, bool captureStdErr = false)
+    ToolRun render (const juce::StringArray& args, bool captureStdErr = false)
     {
-        juce::StringArray command { KELVANE_RENDER_TOOL };
-        command.addArray (args);
-        juce::ChildProcess process;
-        if (! process.start (command, captureStdErr ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-            return { -1, "could not start" };
-        auto text = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        return { (int) process.getExitCode(), text };
+        return runTool (KELVANE_RENDER_TOOL, args, captureStdErr);
     }
 
     void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 32)
@@ -80,7 +71,7 @@ TEST_F (RenderTool, OutputHasTheInputsLengthAndAlignment)
     writeWav (in, input, rate);
 
     const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--float", "--set", "mix=0", "--block", "333" });
-    ASSERT_EQ (run.exitCode, 0) << run.out;
+    ASSERT_EQ (run.exitCode, 0) << run.output;
 
     double outRate = 0.0;
     const auto output = readAudio (out, &outRate);
@@ -107,8 +98,8 @@ TEST_F (RenderTool, SettingsApplyAndBadSettingsAreNamed)
         for (const auto& s : sets)
             args.addArray (juce::StringArray { "--set", s });
         const auto run = render (args);
-        EXPECT_EQ (run.exitCode, 0) << run.out;
-        return juce::JSON::parse (run.out);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return juce::JSON::parse (run.output);
     };
 
     const auto plain = outputLufs ({});
@@ -132,7 +123,7 @@ TEST_F (RenderTool, SettingsApplyAndBadSettingsAreNamed)
         const auto out = dir.getChildFile ("bad.wav");
         const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--set", bad.set }, true);
         EXPECT_EQ (run.exitCode, 2) << bad.set;
-        EXPECT_TRUE (run.out.contains (bad.mentions)) << run.out;
+        EXPECT_TRUE (run.output.contains (bad.mentions)) << run.output;
         EXPECT_FALSE (out.exists()) << bad.set;
     }
 }
@@ -172,7 +163,7 @@ TEST_F (RenderTool, BadInputIsRefusedWithoutLeavingOrDamagingFiles)
     {
         const auto run = render (c.args, true);
         EXPECT_EQ (run.exitCode, 2) << c.name;
-        EXPECT_TRUE (run.out.startsWith ("kelvane-render: ")) << c.name << ": " << run.out;
+        EXPECT_TRUE (run.output.startsWith ("kelvane-render: ")) << c.name << ": " << run.output;
         EXPECT_EQ (filesIn(), before) << c.name;
     }
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
@@ -193,8 +184,8 @@ TEST_F (RenderTool, JsonReportAgreesWithTheWrittenFile)
 
     const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--report", "json", "--set", "kel=on" });
     ASSERT_EQ (run.exitCode, 0);
-    const auto report = juce::JSON::parse (run.out);
-    ASSERT_TRUE (report.isObject()) << run.out;
+    const auto report = juce::JSON::parse (run.output);
+    ASSERT_TRUE (report.isObject()) << run.output;
 
     const auto written = readAudio (out);
     ASSERT_EQ (written.getNumSamples(), (int) (8 * rate));
@@ -210,7 +201,7 @@ TEST_F (RenderTool, DemoRendersThirtySecondsWithTheAnalysisOn)
     const auto out = dir.getChildFile ("demo.wav");
     const auto run = render ({ "--demo", out.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0);
-    EXPECT_TRUE (run.out.contains ("Kel AI: REMASTERED")) << run.out;
+    EXPECT_TRUE (run.output.contains ("Kel AI: REMASTERED")) << run.output;
     double rate = 0.0;
     const auto audio = readAudio (out, &rate);
     EXPECT_EQ (rate, 48000.0);
