@@ -46,6 +46,7 @@ constexpr int noticeRight = 779;
 KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
     : KxEditorBase (p),
       processor (p),
+      driveParameter (p.parameters.getParameter (ParamId::drive)),
       modeRow (look, p.parameters.getParameter (ParamId::mode), targetLegends(), juce::Colour (amberLamp)),
       limiterToggle (look, p.parameters.getParameter (ParamId::limiter), "LIMITER", "LIMITER", juce::Colour (limiterLamp)),
       inputKnob (look, p.parameters.getParameter (ParamId::input), "INPUT", 30.0f, -52.0f, L::knobCaps[0].light),
@@ -161,8 +162,7 @@ void KelvaneEditor::tick()
     vuIn.setLevelDb (reading (t.inputPeak.load (std::memory_order_relaxed)));
     vuOut.setLevelDb (reading (outputPeak));
 
-    const auto* drive = processor.parameters.getParameter (ParamId::drive);
-    const float d = drive != nullptr ? drive->getValue() : 0.5f;
+    const float d = driveParameter != nullptr ? driveParameter->getValue() : 0.5f;
     tube.target = juce::jlimit (0.0f, 1.0f, 0.35f + 0.45f * d + 0.4f * std::min (outputPeak, 1.0f));
 
     leds.target = juce::jlimit (0.0f, 1.0f, -t.glueGainReductionDb.load (std::memory_order_relaxed) / leds.fullScale);
@@ -171,7 +171,9 @@ void KelvaneEditor::tick()
     const bool a = autoListenToggle.isOn();
     const int s = t.listenState.load (std::memory_order_relaxed);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &autoListenToggle, &relistenButton, &dehissKnob, &reviveKnob, &statusLabel })
+    // Each set once per tick with its final state: switching a knob off and on again within
+    // a tick would rebuild its cached scale and repaint it every 33 ms.
+    for (auto* c : std::initializer_list<juce::Component*> { &autoListenToggle, &relistenButton, &statusLabel })
         c->setEnabled (k);
     const bool manualAnalysisKnobs = k && ! (a && s == 2);
     dehissKnob.setEnabled (manualAnalysisKnobs);

@@ -44,6 +44,7 @@ private:
     juce::String readOut() const;
 
     KelvaneProcessor& processor;
+    juce::RangedAudioParameter* driveParameter;   // for the tube's glow; looked up once
     Kp::Look look;
     Kp::Face face { look };
     Kp::Vu vuIn { look }, vuOut { look };

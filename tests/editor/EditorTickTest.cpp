@@ -169,6 +169,22 @@ TEST_F (TickFixture, RelistenKeyRestartsTheAnalysis)
     EXPECT_TRUE (editor->getReadOut().getText().startsWith ("LISTENING..."));
 }
 
+TEST_F (TickFixture, AnIdleWindowAsksForNoRepaintsWhileTheAnalysisAppliesItsValues)
+{
+    // KEL AI on with its result applied: DE-HISS and REVIVE are greyed out, and stay so
+    // without being switched back and forth.
+    set (ParamId::kel, 1.0f);
+    set (ParamId::kelauto, 1.0f);
+    t.listenState = (int) ListenState::Remastered;
+    editor->setVisible (true);
+    runUntil ([&] { return editor->getReadOut().getText().startsWith ("REMASTERED"); });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (900);
+
+    auto& counter = RepaintCounter::install (*editor);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    EXPECT_EQ (counter.repaints, 0);
+}
+
 TEST_F (TickFixture, AnIdleWindowAsksForNoRepaintsAndAPlayingOneDoes)
 {
     editor->setVisible (true);
