@@ -1,10 +1,11 @@
 #pragma once
 
+#include "../mastering/ListenState.h"
+
 #include <atomic>
 
 // Values the audio thread publishes for the editor. Each field is an independent 32-bit
 // atomic: a reader may see fields written by different blocks, and no lock is involved.
-enum class ListenState : int { Idle = 0, Listening = 1, Remastered = 2 };
 
 struct EngineTelemetry
 {

@@ -49,10 +49,6 @@ public:
     // the audio thread at the start of its next block, before any measurement.
     void relisten() noexcept { relistenRequested.store (true); }
 
-    // What the chain reported for the last block. Written by the audio thread and only
-    // meaningful on it (or after processing has stopped): for tests and offline tools.
-    const MasteringChain::Report& getLastReport() const noexcept { return chain.getReport(); }
-
     juce::AudioProcessorValueTreeState parameters;
     EngineTelemetry telemetry;
 

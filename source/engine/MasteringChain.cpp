@@ -23,11 +23,12 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     controls = initial;
 
     modeEq.prepare (sampleRate, preparedBlockSize);
-    monoBass.prepare (sampleRate);
-    revive.prepare (sampleRate);
+    monoBass.prepare (sampleRate, preparedBlockSize);
+    revive.prepare (sampleRate, preparedBlockSize);
     tube.prepare (sampleRate, preparedBlockSize);
-    glue.prepare (sampleRate);
-    limiter.prepare (sampleRate, preparedBlockSize, controls.limiter);
+    glue.prepare (sampleRate, preparedBlockSize);
+    limiter.setEnabled (controls.limiter);
+    limiter.prepare (sampleRate, preparedBlockSize);
     dryOversampler.initProcessing ((size_t) preparedBlockSize);
     dryRunning = false;
 
@@ -237,12 +238,11 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
     {
         analyzer.measure (input);
         if (h > 0.001f)
-            deHiss.process (buffer, C, N, { h, autoActive, analyzer.getNoiseFloor() });
+            deHiss.process (view, { h, autoActive, analyzer.getNoiseFloor() });
     }
 
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) C, (size_t) N);
-    tube.process (block);
-    modeEq.process (block);
+    tube.process (view);
+    modeEq.process (view);
 
     glue.setSettings (GlueCompressor::settingsFor (mode.glueThresholdDb, mode.glueRatio, autoActive,
                                                    analysis.sectionLevelDb, r));

@@ -23,12 +23,18 @@ void TubeStage::prepare (double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
 
     updateWarmth (0.5f);
-    warmthLowShelf.reset();
-    warmthHighShelf.reset();
     warmthDesign.forget();
 
     oversampler.initProcessing ((size_t) juce::jmax (1, maximumBlockSize));
     dcBlocker.setCoefficients (butterworthHighPass (dcBlockerHz, oversamplingFactor * sampleRate));
+    reset();
+}
+
+void TubeStage::reset() noexcept
+{
+    warmthLowShelf.reset();
+    warmthHighShelf.reset();
+    oversampler.reset();
     dcBlocker.reset();
 }
 
@@ -66,14 +72,14 @@ void TubeStage::updateTubeConstants (float drive, float bias) noexcept
     dcReference = FastTanh::tanh (tubeBiasOffset);
 }
 
-void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
+void TubeStage::process (StereoView view) noexcept
 {
-    const auto numSamples = block.getNumSamples();
-    if (block.getNumChannels() >= 2)
+    const auto numSamples = (size_t) view.numSamples;
+    if (! view.isMono())
     {
         // Both channels in one loop: two independent recursions keep the pipeline busy.
-        float* l = block.getChannelPointer (0);
-        float* r = block.getChannelPointer (1);
+        float* l = view.left;
+        float* r = view.right;
         for (size_t i = 0; i < numSamples; ++i)
         {
             const auto y = warmthHighShelf.processPair (warmthLowShelf.processPair (DoubleBiquad::Pair { (double) l[i], (double) r[i] }));
@@ -83,11 +89,13 @@ void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
     }
     else
     {
-        float* x = block.getChannelPointer (0);
+        float* x = view.left;
         for (size_t i = 0; i < numSamples; ++i)
             x[i] = (float) warmthHighShelf.process (0, warmthLowShelf.process (0, x[i]));
     }
 
+    float* channels[] = { view.left, view.right };
+    juce::dsp::AudioBlock<float> block (channels, view.isMono() ? 1u : 2u, numSamples);
     auto up = oversampler.processSamplesUp (block);
     const auto n = up.getNumSamples();
     for (size_t c = 0; c < up.getNumChannels(); ++c)

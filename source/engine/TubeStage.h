@@ -4,6 +4,7 @@
 #include "FastTanh.h"
 #include "PolyphaseOversampler.h"
 #include "RedesignRule.h"
+#include "StereoView.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -16,6 +17,7 @@ public:
     using Oversampler = PolyphaseOversampler;
 
     void prepare (double sampleRate, int maximumBlockSize);
+    void reset() noexcept;
     int getLatencyInSamples() const noexcept;
 
     // Redesigns the shelves by the redesign rule: when warmth (0…1) moved by more than 0.002
@@ -26,8 +28,8 @@ public:
     // Per-block constants from drive (0…10) and bias (0…1).
     void updateTubeConstants (float drive, float bias) noexcept;
 
-    // Processes channels 0 … numChannels-1 of the block in place (at most two).
-    void process (juce::dsp::AudioBlock<float> block) noexcept;
+    // In place; at most the prepared number of samples.
+    void process (StereoView block) noexcept;
 
     // The static curve the oversampled shaper applies (before the DC blocker).
     float transfer (float x) const noexcept

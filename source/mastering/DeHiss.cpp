@@ -10,18 +10,23 @@ void DeHiss::prepare (double newSampleRate, int maximumBlockSize)
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) block, 2 };
 
     split.setCutoff (limitToBand (6500.0f, sampleRate), sampleRate);
-    split.reset();
 
     // Designed once before prepare so audio-thread redesigns only overwrite coefficients.
     designShelf (0.0f);
     shelf.prepare (spec);
-    shelf.reset();
     shelfDesign.forget();
 
     topBand.setSize (2, block, false, false, true);
-    envelope = { 0.0f, 0.0f };
     attack = onePoleCoefficient (0.005, sampleRate);
     release = onePoleCoefficient (0.2, sampleRate);
+    reset();
+}
+
+void DeHiss::reset() noexcept
+{
+    split.reset();
+    shelf.reset();
+    envelope = { 0.0f, 0.0f };
 }
 
 void DeHiss::designShelf (float amount) noexcept
@@ -36,7 +41,7 @@ void DeHiss::updateShelfIfMoved (float amount, bool settled) noexcept
         designShelf (amount);
 }
 
-void DeHiss::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const Settings& s) noexcept
+void DeHiss::process (StereoView block, const Settings& s) noexcept
 {
     const float floorGain = Db::toGain (-9.0f * s.amount);
     const float manualThreshold = Db::toGain (12.0f * s.amount - 66.0f);
@@ -54,11 +59,12 @@ void DeHiss::process (juce::AudioBuffer<float>& buffer, int numChannels, int num
         x += g * top;
     };
 
-    if (numChannels >= 2)
+    const int numSamples = block.numSamples;
+    if (! block.isMono())
     {
         // Both channels in one loop: two independent recursions keep the pipeline busy.
-        float* l = buffer.getWritePointer (0);
-        float* r = buffer.getWritePointer (1);
+        float* l = block.left;
+        float* r = block.right;
         float* topL = topBand.getWritePointer (0);
         float* topR = topBand.getWritePointer (1);
         for (int i = 0; i < numSamples; ++i)
@@ -69,12 +75,13 @@ void DeHiss::process (juce::AudioBuffer<float>& buffer, int numChannels, int num
     }
     else
     {
-        float* x = buffer.getWritePointer (0);
+        float* x = block.left;
         float* top = topBand.getWritePointer (0);
         for (int i = 0; i < numSamples; ++i)
             expandSample (0, x[i], top[i]);
     }
 
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
-    shelf.process (juce::dsp::ProcessContextReplacing<float> (block));
+    float* channels[] = { block.left, block.right };
+    juce::dsp::AudioBlock<float> shelfBlock (channels, block.isMono() ? 1u : 2u, (size_t) numSamples);
+    shelf.process (juce::dsp::ProcessContextReplacing<float> (shelfBlock));
 }

@@ -4,6 +4,7 @@
 
 #include "LinkwitzRileySplit.h"
 #include "../engine/RedesignRule.h"
+#include "../engine/StereoView.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,6 +15,7 @@ class DeHiss
 {
 public:
     void prepare (double sampleRate, int maximumBlockSize);
+    void reset() noexcept;
 
     // Redesigns the shelf by the redesign rule: when the amount (0…1) moved by more than
     // 0.002, or settled elsewhere.
@@ -26,8 +28,8 @@ public:
         float noiseFloor;   // measured hiss level, linear; 1 while not measured
     };
 
-    // Channels 0 … numChannels-1 (at most two) of the first numSamples, in place.
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, const Settings& settings) noexcept;
+    // In place; at most the prepared number of samples.
+    void process (StereoView block, const Settings& settings) noexcept;
 
 private:
     using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;

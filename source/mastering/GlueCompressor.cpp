@@ -4,11 +4,16 @@
 
 #include <cmath>
 
-void GlueCompressor::prepare (double sampleRate) noexcept
+void GlueCompressor::prepare (double sampleRate, int) noexcept
 {
     detectorCoeff = onePoleCoefficient (0.030, sampleRate);
     attackCoeff = onePoleCoefficient (0.015, sampleRate);
     releaseCoeff = onePoleCoefficient (0.160, sampleRate);
+    reset();
+}
+
+void GlueCompressor::reset() noexcept
+{
     detector = 0.0f;
     gain = 1.0f;
 }

@@ -29,7 +29,8 @@ public:
         return 0.0f;
     }
 
-    void prepare (double sampleRate) noexcept;
+    void prepare (double sampleRate, int maximumBlockSize) noexcept;
+    void reset() noexcept;
     void setSettings (Settings settings) noexcept;
 
     // In place. Returns the block's deepest gain reduction in dB

@@ -20,7 +20,7 @@ void ListenAnalyzer::prepare (double newSampleRate)
     hissEnvelope = levelEnvelope = 0.0f;
     envelopeRelease = onePoleCoefficient (0.05, sampleRate);
     floorRise = (float) std::pow (10.0, 0.5 / sampleRate);
-    samplesSincePrepare = 0;
+    samplesUntilSettled = (int) (0.25 * sampleRate) + 1;
     clearWindow();
 
     if (! result.isRemastered())
@@ -51,7 +51,6 @@ void ListenAnalyzer::measure (ConstStereoView block) noexcept
     const int numSamples = block.numSamples;
     const float quietCeiling = Db::toGain (loudestLevel - 18.0f);
     const bool haveLoudest = loudestLevel > -100.0f;
-    const int settleSamples = (int) (0.25 * sampleRate);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -67,10 +66,10 @@ void ListenAnalyzer::measure (ConstStereoView block) noexcept
         levelEnvelope = b > levelEnvelope ? levelEnvelope + 0.2f * (b - levelEnvelope)
                                           : (1.0f - envelopeRelease) * b + envelopeRelease * levelEnvelope;
 
-        if (samplesSincePrepare < INT_MAX)
-            ++samplesSincePrepare;
+        if (samplesUntilSettled > 0)
+            --samplesUntilSettled;
 
-        const bool quiet = haveLoudest && samplesSincePrepare > settleSamples && levelEnvelope > 1.8e-4f
+        const bool quiet = haveLoudest && samplesUntilSettled == 0 && levelEnvelope > 1.8e-4f
                            && hissEnvelope > 1e-5f && levelEnvelope < quietCeiling;
         if (quiet)
         {

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "../engine/StereoView.h"
-
+#include "ListenState.h"
 #include "../engine/FloatBiquad.h"
-
-#include "../engine/EngineTelemetry.h"
+#include "../engine/StereoView.h"
 
 #include <array>
 #include <climits>
@@ -43,12 +41,8 @@ public:
     void measure (ConstStereoView block) noexcept;
     void finishBlock (int numSamples, LoudnessHistogram& loudness, const TargetMode& mode) noexcept;
 
+    // The hiss level of quiet passages, linear; 1 while none has been measured.
     float getNoiseFloor() const noexcept { return noiseFloor; }
-    float getLoudestLevel() const noexcept { return loudestLevel; }
-    int getSamplesSincePrepare() const noexcept { return samplesSincePrepare; }
-
-    // For tests of long sessions: pretend this many samples went by since prepare.
-    void setSamplesSincePrepare (int samples) noexcept { samplesSincePrepare = samples; }
 
 private:
     void decide (LoudnessHistogram& loudness, const TargetMode& mode) noexcept;
@@ -60,7 +54,7 @@ private:
     double windowSamples = 0.0, windowPeak = 0.0, windowEnergy = 0.0;
     FloatBiquad hissFilter;
     float hissEnvelope = 0.0f, levelEnvelope = 0.0f, envelopeRelease = 0.0f;
-    int samplesSincePrepare = 0;   // saturates instead of wrapping after ~13 h at 44.1 kHz
+    int samplesUntilSettled = 0;   // counts down after prepare (the envelopes start from zero), stays at 0
     float loudestLevel = -200.0f;
     float noiseFloor = 1.0f, floorRise = 1.0f;
     double quietSum = 0.0, quietMax = 0.0;

@@ -4,32 +4,36 @@
 #include <algorithm>
 #include <cmath>
 
-void LookaheadLimiter::prepare (double sampleRate, int maximumBlockSize, bool shouldBeEnabled)
+void LookaheadLimiter::prepare (double sampleRate, int maximumBlockSize)
 {
     lookahead = lookaheadFor (sampleRate);
-
     delayFirst.assign ((size_t) (std::max (1, maximumBlockSize) + lookahead + 4), 0.0f);
     delayLast.assign (delayFirst.size(), 0.0f);
-    writeIndex = 0;
-
     queue.assign ((size_t) (lookahead + 4), Entry { 1.0f, 0 });
-    queueHead = queueTail = 0;
+    rampWindow.assign ((size_t) lookahead, 1.0f);
 
-    sampleCounter = 0;
-    smoothedGain = 1.0f;
     slowRelease = onePoleCoefficient (0.150, sampleRate);
     fastRelease = onePoleCoefficient (0.035, sampleRate);
+    longOverThreshold = std::max (1, (int) (0.005 * sampleRate));
+    fadeStep = (float) (1.0 / (0.020 * sampleRate));
+    reset();
+}
+
+void LookaheadLimiter::reset() noexcept
+{
+    std::fill (delayFirst.begin(), delayFirst.end(), 0.0f);
+    std::fill (delayLast.begin(), delayLast.end(), 0.0f);
+    writeIndex = 0;
+    std::fill (queue.begin(), queue.end(), Entry { 1.0f, 0 });
+    queueHead = queueTail = 0;
+    sampleCounter = 0;
+    smoothedGain = 1.0f;
     release = slowRelease;
     overRun = 0;
-    longOverThreshold = std::max (1, (int) (0.005 * sampleRate));
-
-    rampWindow.assign ((size_t) lookahead, 1.0f);
+    std::fill (rampWindow.begin(), rampWindow.end(), 1.0f);
     rampIndex = 0;
     rampSum = (float) lookahead;
-
-    enabled = shouldBeEnabled;
-    fade = enabled ? 1.0f : 0.0f;
-    fadeStep = (float) (1.0 / (0.020 * sampleRate));
+    fade = enabled ? 1.0f : 0.0f;   // starts where the switch stands, without a fade
 }
 
 void LookaheadLimiter::process (StereoView block) noexcept

@@ -19,11 +19,13 @@ public:
         return samples > 8 ? samples : 8;
     }
 
-    void prepare (double sampleRate, int maximumBlockSize, bool enabled);
+    void prepare (double sampleRate, int maximumBlockSize);
+    void reset() noexcept;
     int getLookahead() const noexcept { return lookahead; }
 
     void setCeiling (float linearCeiling) noexcept { ceiling = linearCeiling; }
     float getCeiling() const noexcept { return ceiling; }
+    // Fades in or out over 20 ms; set before prepare or reset to start in that state.
     void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
 
     // In place.

@@ -11,6 +11,11 @@ void ModeEq::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     setMode (targetModeTable[0]);
+    reset();
+}
+
+void ModeEq::reset() noexcept
+{
     for (auto& f : filters)
         f.reset();
 }
@@ -24,14 +29,14 @@ void ModeEq::setMode (const TargetMode& mode) noexcept
     filters[3].setCoefficients (Design::makeHighShelf (sr, limitToBand (10000.0f, sr), 0.7, Db::toGain (mode.highShelfDb)));
 }
 
-void ModeEq::process (juce::dsp::AudioBlock<float> block) noexcept
+void ModeEq::process (StereoView block) noexcept
 {
-    const auto n = block.getNumSamples();
-    if (block.getNumChannels() >= 2)
+    const auto n = (size_t) block.numSamples;
+    if (! block.isMono())
     {
         // Both channels in one loop: two independent recursions keep the pipeline busy.
-        float* l = block.getChannelPointer (0);
-        float* r = block.getChannelPointer (1);
+        float* l = block.left;
+        float* r = block.right;
         for (size_t i = 0; i < n; ++i)
         {
             DoubleBiquad::Pair v { (double) l[i], (double) r[i] };
@@ -43,7 +48,7 @@ void ModeEq::process (juce::dsp::AudioBlock<float> block) noexcept
     }
     else
     {
-        float* x = block.getChannelPointer (0);
+        float* x = block.left;
         for (size_t i = 0; i < n; ++i)
         {
             double v = x[i];

@@ -2,6 +2,7 @@
 
 #include "TargetMode.h"
 #include "../engine/DoubleBiquad.h"
+#include "../engine/StereoView.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -16,8 +17,10 @@ class ModeEq
 {
 public:
     void prepare (double sampleRate, int maximumBlockSize);
+    void reset() noexcept;
     void setMode (const TargetMode& mode) noexcept;
-    void process (juce::dsp::AudioBlock<float> block) noexcept;
+    // In place.
+    void process (StereoView block) noexcept;
 
 private:
     double sampleRate = 44100.0;

@@ -1,12 +1,17 @@
 #include "MonoBass.h"
 #include "../engine/FrequencyLimit.h"
 
-void MonoBass::prepare (double sampleRate)
+void MonoBass::prepare (double sampleRate, int)
 {
     using Design = juce::dsp::IIR::Coefficients<float>;
     const auto corner = limitToBand (120.0f, sampleRate);
     sideFirst.setCoefficients (*Design::makeHighPass (sampleRate, corner, 0.54f));
     sideSecond.setCoefficients (*Design::makeHighPass (sampleRate, corner, 1.31f));
+    reset();
+}
+
+void MonoBass::reset() noexcept
+{
     sideFirst.reset();
     sideSecond.reset();
 }

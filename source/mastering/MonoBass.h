@@ -8,7 +8,8 @@
 class MonoBass
 {
 public:
-    void prepare (double sampleRate);
+    void prepare (double sampleRate, int maximumBlockSize);
+    void reset() noexcept;
     // In place on a stereo block; a mono block has no side and passes untouched.
     void process (StereoView block) noexcept;
 

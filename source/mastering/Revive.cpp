@@ -13,17 +13,22 @@ namespace
     }
 }
 
-void Revive::prepare (double sampleRate)
+void Revive::prepare (double sampleRate, int)
 {
     detector.setCoefficients (*juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, limitToBand (150.0f, sampleRate)));
-    detector.reset();
-    fast = slow = 0.0f;
-    gain = 1.0f;
+    reset();
     fastAttack = onePoleCoefficient (0.001, sampleRate);
     fastRelease = onePoleCoefficient (0.040, sampleRate);
     slowAttack = onePoleCoefficient (0.020, sampleRate);
     slowRelease = onePoleCoefficient (0.200, sampleRate);
     gainSmoothing = onePoleCoefficient (0.0005, sampleRate);
+}
+
+void Revive::reset() noexcept
+{
+    detector.reset();
+    fast = slow = 0.0f;
+    gain = 1.0f;
 }
 
 void Revive::process (StereoView block, float amount) noexcept

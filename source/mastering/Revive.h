@@ -9,9 +9,10 @@
 class Revive
 {
 public:
-    void prepare (double sampleRate);
+    void prepare (double sampleRate, int maximumBlockSize);
+    void reset() noexcept;
 
-    // In place.(it is multiplied once).
+    // In place; amount 0…1.
     void process (StereoView block, float amount) noexcept;
 
     float getGain() const noexcept { return gain; }

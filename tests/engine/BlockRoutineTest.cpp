@@ -232,24 +232,6 @@ TEST (BlockRoutine, MonoRunsEveryStageOnItsOneChannel)
     }
 }
 
-TEST (BlockRoutine, ModeChangeAppliesOnceOnTheFirstBlockThatSeesIt)
-{
-    ProcessorHarness h (48000.0, 256);
-    juce::AudioBuffer<float> block (2, 256);
-    block.clear();
-    const auto ceilingOf = [] (int mode) { return juce::Decibels::decibelsToGain (targetModeTable[(size_t) mode].peakTargetDb - 0.5f); };
-    h.run (block);
-    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 1);
-    EXPECT_FLOAT_EQ (h.processor.getLastReport().limiterCeiling, ceilingOf (0));
-
-    h.set (ParamId::mode, 5.0f);
-    h.run (block);
-    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 2);
-    EXPECT_FLOAT_EQ (h.processor.getLastReport().limiterCeiling, ceilingOf (5));
-    h.run (block);
-    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 2);
-}
-
 TEST (BlockRoutine, KelSwitchStartsListeningAndStopsToIdle)
 {
     ProcessorHarness h (48000.0, 256);

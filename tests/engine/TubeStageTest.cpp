@@ -1,3 +1,4 @@
+#include "../support/Views.h"
 #include "engine/TubeStage.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST (TubeStage, ConstantInputDecaysToZeroAndSilenceStaysExactlyZero)
     {
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (dc.getWritePointer (c), 0.5f, 480);
-        tube.process (juce::dsp::AudioBlock<float> (dc));
+        tube.process (viewOf (dc));
         lastBlockPeak = dc.getMagnitude (0, 480);
     }
     EXPECT_LT (lastBlockPeak, 1e-4f);
@@ -53,7 +54,7 @@ TEST (TubeStage, ConstantInputDecaysToZeroAndSilenceStaysExactlyZero)
     for (int block = 0; block < 20; ++block)
     {
         silence.clear();
-        quiet.process (juce::dsp::AudioBlock<float> (silence));
+        quiet.process (viewOf (silence));
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 480; ++i)
                 ASSERT_EQ (silence.getSample (c, i), 0.0f);
@@ -87,7 +88,7 @@ TEST (TubeStage, WarmthTiltsLowsUpAndHighsDown)
         {
             for (int i = 0; i < 4800; ++i)
                 b.setSample (0, i, 0.01f * (float) std::sin (2.0 * M_PI * hz * (block * 4800 + i) / rate));
-            tube.process (juce::dsp::AudioBlock<float> (b));
+            tube.process (viewOf (b));
             if (block == 9)
                 peak = b.getMagnitude (0, 0, 4800);
         }

@@ -1,6 +1,6 @@
-#include "../support/ProcessorHarness.h"
+#include "../support/ChainHarness.h"
 #include "../support/Signals.h"
-#include "engine/ParameterIds.h"
+#include "../support/Views.h"
 #include "mastering/DeHiss.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,7 @@ namespace
         for (int start = 0; start < out.getNumSamples(); start += 512)
         {
             const int n = juce::jmin (512, out.getNumSamples() - start);
-            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, start, n);
-            deHiss.process (view, 2, n, settings);
+            deHiss.process (viewOf (out, start, n), settings);
         }
         return out;
     }
@@ -82,25 +81,25 @@ TEST (DeHiss, AutomaticThresholdFollowsTheMeasuredFloor)
 TEST (DeHiss, KelOffOrKnobAtZeroLeavesTheChainUntouched)
 {
     const auto song = Signals::noise (2, 48000, 0.3f, 104);
+    const auto expected = ChainHarness().processed (song);
 
-    ProcessorHarness reference (rate, 512);
-    const auto expected = reference.processed (song);
-
-    ProcessorHarness kelOff (rate, 512);
-    kelOff.set (ParamId::dehiss, 100.0f);
-    kelOff.set (ParamId::revive, 100.0f);
-    EXPECT_EQ (Signals::maxAbsDifference (kelOff.processed (song), expected), 0.0f);
-
-    ProcessorHarness knobsAtZero (rate, 512);
-    knobsAtZero.set (ParamId::kel, 1.0f);
-    knobsAtZero.set (ParamId::kelauto, 0.0f);
-    knobsAtZero.set (ParamId::dehiss, 0.0f);
-    knobsAtZero.set (ParamId::revive, 0.0f);
-    EXPECT_EQ (Signals::maxAbsDifference (knobsAtZero.processed (song), expected), 0.0f);
-
-    ProcessorHarness knobsUp (rate, 512);
-    knobsUp.set (ParamId::kel, 1.0f);
-    knobsUp.set (ParamId::kelauto, 0.0f);
-    knobsUp.set (ParamId::dehiss, 100.0f);
-    EXPECT_GT (Signals::maxAbsDifference (knobsUp.processed (song), expected), 1e-3f);
+    struct Case { const char* name; bool kel; float dehiss, revive; bool changes; };
+    const Case cases[] = {
+        { "KEL AI off, knobs up",   false, 100.0f, 100.0f, false },
+        { "manual, knobs at zero",  true,  0.0f,   0.0f,   false },
+        { "manual, de-hiss up",     true,  100.0f, 0.0f,   true },
+    };
+    for (const auto& c : cases)
+    {
+        MasteringChain::Controls controls;
+        controls.kel = c.kel;
+        controls.kelauto = false;
+        controls.dehiss = c.dehiss;
+        controls.revive = c.revive;
+        const float difference = Signals::maxAbsDifference (ChainHarness (controls).processed (song), expected);
+        if (c.changes)
+            EXPECT_GT (difference, 1e-3f) << c.name;
+        else
+            EXPECT_EQ (difference, 0.0f) << c.name;
+    }
 }

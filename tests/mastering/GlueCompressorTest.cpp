@@ -1,6 +1,5 @@
-#include "../support/ProcessorHarness.h"
+#include "../support/ChainHarness.h"
 #include "../support/Signals.h"
-#include "engine/ParameterIds.h"
 #include "mastering/GlueCompressor.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,7 @@ namespace
     float settledGainDb (float levelDb, float thresholdDb, float ratio)
     {
         GlueCompressor glue;
-        glue.prepare (48000.0);
+        glue.prepare (48000.0, 512);
         glue.setSettings ({ thresholdDb, ratio });
         const float a = juce::Decibels::decibelsToGain (levelDb);
         std::vector<float> l (48000 * 3, a), r (48000 * 3, a);
@@ -43,7 +42,7 @@ TEST (GlueCompressor, AttackAndReleaseFollowTheirTimeConstantsOnAStep)
     const double threshold = -20.0, slope = 1.0 / 2.0 - 1.0;
 
     GlueCompressor glue;
-    glue.prepare (fs);
+    glue.prepare (fs, 512);
     glue.setSettings ({ (float) threshold, 2.0f });
 
     double d = 0.0, g = 1.0, worst = 0.0;
@@ -66,7 +65,7 @@ TEST (GlueCompressor, AttackAndReleaseFollowTheirTimeConstantsOnAStep)
 
     // And the shape itself: a 14 dB over at ratio 2 settles at -7 dB, most of it within 50 ms.
     GlueCompressor step;
-    step.prepare (fs);
+    step.prepare (fs, 512);
     step.setSettings ({ (float) threshold, 2.0f });
     std::vector<float> x (2400, 0.5f), y (2400, 0.5f);
     step.process ({ x.data(), y.data(), 2400 });                // 50 ms into the step
@@ -96,7 +95,7 @@ TEST (GlueCompressor, MonoDetectsTheChannelItselfAndMultipliesOnce)
     GlueCompressor mono, stereo;
     for (auto* g : { &mono, &stereo })
     {
-        g->prepare (44100.0);
+        g->prepare (44100.0, 512);
         g->setSettings ({ -20.0f, 2.0f });
     }
     auto m = Signals::noise (1, 22050, 0.8f, 51);
@@ -111,17 +110,17 @@ TEST (GlueCompressor, MonoDetectsTheChannelItselfAndMultipliesOnce)
     EXPECT_EQ (Signals::maxAbsDifference (m, s), 0.0f);
 }
 
-TEST (GlueCompressor, PublishesItsReductionAndReleasesOnSilence)
+TEST (GlueCompressor, ReportsItsReductionAndReleasesOnSilence)
 {
-    ProcessorHarness h (48000.0, 512);
+    ChainHarness h;
     auto loud = Signals::noise (2, 48000, 0.9f, 52);
     h.run (loud);
-    const float reduction = h.processor.telemetry.glueGainReductionDb.load();
+    const float reduction = h.report().glueGainReductionDb;
     EXPECT_LT (reduction, -0.5f);
     EXPECT_GE (reduction, -100.0f);
 
     juce::AudioBuffer<float> silence (2, 48000);
     silence.clear();
     h.run (silence);
-    EXPECT_GT (h.processor.telemetry.glueGainReductionDb.load(), -0.05f);
+    EXPECT_GT (h.report().glueGainReductionDb, -0.05f);
 }

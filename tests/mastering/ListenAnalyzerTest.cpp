@@ -1,25 +1,27 @@
-#include "../support/ProcessorHarness.h"
+#include "../support/ChainHarness.h"
 #include "../support/Signals.h"
 #include "../support/Songs.h"
-#include "engine/ParameterIds.h"
 #include "mastering/ListenAnalyzer.h"
 #include "mastering/LoudnessHistogram.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace
 {
     constexpr double rate = 48000.0;
 
-    struct Listening : ProcessorHarness
+    MasteringChain::Controls listeningControls (bool automatic = true)
     {
-        explicit Listening (bool automatic = true) : ProcessorHarness (rate, 480)
-        {
-            set (ParamId::kel, 1.0f);
-            set (ParamId::kelauto, automatic ? 1.0f : 0.0f);
-        }
+        MasteringChain::Controls controls;
+        controls.kel = true;
+        controls.kelauto = automatic;
+        return controls;
+    }
+
+    // The chain with KEL AI on, in blocks of 10 ms.
+    struct Listening : ChainHarness
+    {
+        explicit Listening (bool automatic = true) : ChainHarness (listeningControls (automatic), rate, 480) {}
 
         void play (const std::vector<Songs::Section>& sections)
         {
@@ -27,8 +29,8 @@ namespace
             run (song);
         }
 
-        int state() const { return processor.telemetry.listenState.load(); }
-        const EngineTelemetry& t() const { return processor.telemetry; }
+        ListenState state() const { return analysis().state; }
+        const ListenAnalyzer::Result& t() const { return analysis(); }
         unsigned seed = 1;
     };
 
@@ -51,32 +53,31 @@ TEST (ListenAnalysis, QuietMaterialNeverGivesAResult)
 {
     Listening l;
     l.play ({ { 4.0, -50.0f } });
-    EXPECT_EQ (l.state(), (int) ListenState::Listening);
+    EXPECT_EQ (l.state(), ListenState::Listening);
 }
 
 TEST (ListenAnalysis, FollowsTheLoudestSectionAndIgnoresQuieterOnes)
 {
     Listening l;
     l.play ({ { 6.0, -20.0f } });
-    ASSERT_EQ (l.state(), (int) ListenState::Remastered);
-    EXPECT_NEAR (l.t().sectionLevelDb.load(), -20.0f, 0.1f);
+    ASSERT_EQ (l.state(), ListenState::Remastered);
+    EXPECT_NEAR (l.t().sectionLevelDb, -20.0f, 0.1f);
 
     l.play ({ { 9.0, -14.0f } });
-    EXPECT_NEAR (l.t().sectionLevelDb.load(), -14.0f, 0.1f);
+    EXPECT_NEAR (l.t().sectionLevelDb, -14.0f, 0.1f);
 
     l.play ({ { 9.0, -20.0f } });
-    EXPECT_NEAR (l.t().sectionLevelDb.load(), -14.0f, 0.1f);
+    EXPECT_NEAR (l.t().sectionLevelDb, -14.0f, 0.1f);
 
     // A steady chord has no quiet passage: no hiss measured, no de-hiss.
-    EXPECT_EQ (l.t().hissDb.load(), -100.0f);
-    EXPECT_EQ (l.t().autoDehiss.load(), 0.0f);
+    EXPECT_EQ (l.t().hissDb, -100.0f);
+    EXPECT_EQ (l.t().autoDehiss, 0.0f);
 }
 
 TEST (ListenAnalysis, CrestMedianOf10dBGivesHalfSquash)
 {
     // A sine of RMS r with one sample of 10^(10/20) r every second: each window's crest is 10 dB.
-    ProcessorHarness h (rate, 480);
-    h.set (ParamId::kel, 1.0f);
+    ChainHarness h (listeningControls(), rate, 480);
     const float amplitude = 0.1f, rms = amplitude / std::sqrt (2.0f);
     auto audio = Signals::sine (2, (int) (10 * rate), 1000.0, rate, amplitude);
     for (int i = 1000; i < audio.getNumSamples(); i += (int) rate)
@@ -84,23 +85,23 @@ TEST (ListenAnalysis, CrestMedianOf10dBGivesHalfSquash)
             audio.setSample (c, i, rms * std::pow (10.0f, 0.5f));
     h.run (audio);
 
-    const auto& t = h.processor.telemetry;
-    ASSERT_EQ (t.listenState.load(), (int) ListenState::Remastered);
-    EXPECT_NEAR (t.crestDb.load(), 10.0f, 0.01f);
-    EXPECT_NEAR (t.autoRevive.load(), 50.0f, 0.2f);
-    EXPECT_NEAR (t.autoDrive.load(), 2.5f, 0.01f);
-    EXPECT_NEAR (t.autoWarmth.load(), 45.0f, 0.05f);
+    const auto& t = h.analysis();
+    ASSERT_EQ (t.state, ListenState::Remastered);
+    EXPECT_NEAR (t.crestDb, 10.0f, 0.01f);
+    EXPECT_NEAR (t.autoRevive, 50.0f, 0.2f);
+    EXPECT_NEAR (t.autoDrive, 2.5f, 0.01f);
+    EXPECT_NEAR (t.autoWarmth, 45.0f, 0.05f);
 }
 
 TEST (ListenAnalysis, MeasuresHissInQuietPassages)
 {
     Listening l;
     l.play ({ { 4.0, -14.0f, -62.0f }, { 4.0, -40.0f, -62.0f }, { 4.0, -14.0f, -62.0f } });
-    ASSERT_EQ (l.state(), (int) ListenState::Remastered);
-    const float hiss = l.t().hissDb.load();
+    ASSERT_EQ (l.state(), ListenState::Remastered);
+    const float hiss = l.t().hissDb;
     EXPECT_GT (hiss, -62.0f);
     EXPECT_LT (hiss, -30.0f);
-    EXPECT_GT (l.t().autoDehiss.load(), 5.0f);
+    EXPECT_GT (l.t().autoDehiss, 5.0f);
 }
 
 TEST (ListenAnalysis, TrimMovesOnlyByStepsLargerThanHysteresis)
@@ -131,39 +132,37 @@ TEST (ListenAnalysis, ManualModeReachesRemasteredWithTheKnobsInCharge)
 {
     // With Auto Listen off and the de-hiss and revive knobs at 0 the analysis only listens:
     // the output is the same as with KEL AI off.
-    Listening manual (false);
-    ProcessorHarness off (rate, 480);
-    for (auto* h : { (ProcessorHarness*) &manual, &off })
-    {
-        h->set (ParamId::dehiss, 0.0f);
-        h->set (ParamId::revive, 0.0f);
-    }
+    auto knobsAtZero = listeningControls (false);
+    knobsAtZero.dehiss = knobsAtZero.revive = 0.0f;
+    ChainHarness manual (knobsAtZero, rate, 480);
+    knobsAtZero.kel = false;
+    ChainHarness off (knobsAtZero, rate, 480);
     const auto song = Songs::make ({ { 5.0, -16.0f, -70.0f } }, rate);
     const auto a = manual.processed (song);
     const auto b = off.processed (song);
 
-    EXPECT_EQ (manual.state(), (int) ListenState::Remastered);
+    EXPECT_EQ (manual.analysis().state, ListenState::Remastered);
     EXPECT_EQ (Signals::maxAbsDifference (a, b), 0.0f);
 }
 
 TEST (ListenAnalysis, AutomaticValuesApplyAndRelistenHandsBackToTheKnobs)
 {
     Listening l;
-    l.set (ParamId::drive, 6.0f);
+    l.controls.drive = 6.0f;
     l.play ({ { 3.5, -16.0f } });
-    ASSERT_EQ (l.state(), (int) ListenState::Remastered);
+    ASSERT_EQ (l.state(), ListenState::Remastered);
     l.play ({ { 0.2, -16.0f } });
 
-    auto c = l.processor.getLastReport().controls;
+    auto c = l.report().controls;
     EXPECT_TRUE (c.autoActive);
-    EXPECT_FLOAT_EQ (c.drive, l.t().autoDrive.load());
-    EXPECT_FLOAT_EQ (c.revive, l.t().autoRevive.load() * 0.01f);
-    EXPECT_FLOAT_EQ (c.warmth, l.t().autoWarmth.load() * 0.01f);
+    EXPECT_FLOAT_EQ (c.drive, l.t().autoDrive);
+    EXPECT_FLOAT_EQ (c.revive, l.t().autoRevive * 0.01f);
+    EXPECT_FLOAT_EQ (c.warmth, l.t().autoWarmth * 0.01f);
 
-    l.processor.relisten();
+    l.relisten();
     l.play ({ { 0.1, -16.0f } });
-    EXPECT_EQ (l.state(), (int) ListenState::Listening);
-    c = l.processor.getLastReport().controls;
+    EXPECT_EQ (l.state(), ListenState::Listening);
+    c = l.report().controls;
     EXPECT_FALSE (c.autoActive);
     EXPECT_FLOAT_EQ (c.drive, 6.0f);
     EXPECT_FLOAT_EQ (c.revive, 0.0f);
@@ -175,55 +174,17 @@ TEST (ListenAnalysis, KelOffGoesIdleAndPrepareKeepsAFinishedResult)
 {
     Listening l;
     l.play ({ { 3.5, -18.0f } });
-    ASSERT_EQ (l.state(), (int) ListenState::Remastered);
-    const float crest = l.t().crestDb.load(), level = l.t().sectionLevelDb.load();
+    ASSERT_EQ (l.state(), ListenState::Remastered);
+    const float crest = l.t().crestDb, level = l.t().sectionLevelDb;
 
-    l.processor.prepareToPlay (44100.0, 256);
-    EXPECT_EQ (l.state(), (int) ListenState::Remastered);
+    l.prepare (44100.0, 256);
+    EXPECT_EQ (l.state(), ListenState::Remastered);
     l.play ({ { 0.1, -18.0f } });
-    EXPECT_TRUE (l.processor.getLastReport().controls.autoActive);
-    EXPECT_EQ (l.t().crestDb.load(), crest);
-    EXPECT_EQ (l.t().sectionLevelDb.load(), level);
+    EXPECT_TRUE (l.report().controls.autoActive);
+    EXPECT_EQ (l.t().crestDb, crest);
+    EXPECT_EQ (l.t().sectionLevelDb, level);
 
-    l.set (ParamId::kel, 0.0f);
+    l.controls.kel = false;
     l.play ({ { 0.1, -18.0f } });
-    EXPECT_EQ (l.state(), (int) ListenState::Idle);
-}
-
-TEST (ListenAnalysis, SamplesSincePrepareSaturatesInsteadOfWrapping)
-{
-    DirectAnalyzer direct;
-    auto& analyzer = direct.analyzer;
-    auto& loudness = direct.loudness;
-
-    // A loud window first, so quiet passages can be recognised.
-    const auto loud = Songs::make ({ { 3.0, -14.0f } }, rate);
-    analyzer.measure ({ loud.getReadPointer (0), loud.getReadPointer (1), loud.getNumSamples() });
-    loudness.process ({ loud.getReadPointer (0), loud.getReadPointer (1), loud.getNumSamples() });
-    analyzer.finishBlock (loud.getNumSamples(), loudness, targetModeTable[0]);
-    ASSERT_GT (analyzer.getLoudestLevel(), -100.0f);
-
-    analyzer.setSamplesSincePrepare (std::numeric_limits<int>::max() - 100);
-    const auto quiet = Songs::make ({ { 1.0, -40.0f, -60.0f } }, rate);
-    analyzer.measure ({ quiet.getReadPointer (0), quiet.getReadPointer (1), quiet.getNumSamples() });
-    EXPECT_EQ (analyzer.getSamplesSincePrepare(), std::numeric_limits<int>::max());
-    EXPECT_LT (analyzer.getNoiseFloor(), 0.999f);   // quiet passages are still recognised
-}
-
-TEST (ListenAnalysis, RelistenFromAnotherThreadInATightLoop)
-{
-    Listening l;
-    std::atomic<bool> running { true };
-    std::thread button ([&] { while (running.load()) l.processor.relisten(); });
-
-    auto song = Songs::make ({ { 8.0, -16.0f, -60.0f } }, rate);
-    l.run (song);
-    running = false;
-    button.join();
-
-    const int s = l.state();
-    EXPECT_TRUE (s == (int) ListenState::Listening || s == (int) ListenState::Remastered);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < song.getNumSamples(); ++i)
-            ASSERT_TRUE (std::isfinite (song.getSample (c, i)));
+    EXPECT_EQ (l.state(), ListenState::Idle);
 }

@@ -34,7 +34,7 @@ TEST (LookaheadLimiter, LookaheadFollowsTheRateWithAFloorOf8)
 TEST (LookaheadLimiter, SingleOverRampsStraightIntoThePeak)
 {
     LookaheadLimiter limiter;
-    limiter.prepare (44100.0, 1024, true);
+    limiter.prepare (44100.0, 1024);
     const int L = limiter.getLookahead();
 
     std::vector<float> x (1024, 0.1f);
@@ -87,7 +87,7 @@ TEST (LookaheadLimiter, NeverExceedsTheCeilingOnHardProgrammes)
         for (auto& [name, programme] : programmes)
         {
             LookaheadLimiter limiter;
-            limiter.prepare (rate, 512, true);
+            limiter.prepare (rate, 512);
             const float ceiling = std::pow (10.0f, -1.5f / 20.0f);
             limiter.setCeiling (ceiling);
 
@@ -111,7 +111,7 @@ namespace
     {
         const double rate = 48000.0;
         LookaheadLimiter limiter;
-        limiter.prepare (rate, 48000, true);
+        limiter.prepare (rate, 48000);
         const int L = limiter.getLookahead();
 
         std::vector<float> x (48000, 0.1f);
@@ -145,7 +145,7 @@ TEST (LookaheadLimiter, SwitchedOffFadesToUnityIn20msWithTheSameDelay)
 {
     const double rate = 48000.0;
     LookaheadLimiter limiter;
-    limiter.prepare (rate, 4800, true);
+    limiter.prepare (rate, 4800);
     const int L = limiter.getLookahead();
 
     std::vector<float> x (48000, 0.1f);
@@ -166,7 +166,8 @@ TEST (LookaheadLimiter, SwitchedOffFadesToUnityIn20msWithTheSameDelay)
 TEST (LookaheadLimiter, StartsFadedOutWhenPreparedOff)
 {
     LookaheadLimiter limiter;
-    limiter.prepare (44100.0, 256, false);
+    limiter.setEnabled (false);
+    limiter.prepare (44100.0, 256);
     std::vector<float> x (256, 0.0f);
     x[10] = 4.0f;
     const auto out = limit (limiter, x, x, nullptr, 256);

@@ -7,7 +7,7 @@ TEST (Revive, LiftsAnOnsetByTheFullFactorThenSettles)
 {
     const double rate = 48000.0;
     Revive revive;
-    revive.prepare (rate);
+    revive.prepare (rate, 512);
 
     auto tone = Signals::sine (2, 48000, 1000.0, rate, 0.3f);
     for (int c = 0; c < 2; ++c)
@@ -28,7 +28,7 @@ TEST (Revive, LiftsAnOnsetByTheFullFactorThenSettles)
 TEST (Revive, GainStaysWithinItsBounds)
 {
     Revive revive;
-    revive.prepare (44100.0);
+    revive.prepare (44100.0, 512);
     auto audio = Signals::noise (2, 44100, 0.5f, 111);
     // Bursts and gaps: the hardest case for the envelopes.
     for (int i = 0; i < audio.getNumSamples(); ++i)
@@ -52,8 +52,8 @@ TEST (Revive, GainStaysWithinItsBounds)
 TEST (Revive, MonoDetectsTheChannelAndMultipliesOnce)
 {
     Revive mono, stereo;
-    mono.prepare (48000.0);
-    stereo.prepare (48000.0);
+    mono.prepare (48000.0, 512);
+    stereo.prepare (48000.0, 512);
     auto m = Signals::noise (1, 9600, 0.4f, 112);
     juce::AudioBuffer<float> s (2, 9600);
     s.copyFrom (0, 0, m, 0, 0, 9600);

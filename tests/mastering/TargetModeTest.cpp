@@ -1,6 +1,6 @@
-#include "../support/ProcessorHarness.h"
+#include "../support/ChainHarness.h"
 #include "../support/Signals.h"
-#include "engine/ParameterIds.h"
+#include "../support/Views.h"
 #include "mastering/ModeEq.h"
 #include "mastering/MonoBass.h"
 
@@ -32,24 +32,28 @@ TEST (TargetModes, TableRows)
 
 TEST (TargetModes, SetUpOnceOnTheFirstBlockOfANewIndexAndAfterEveryPrepare)
 {
-    ProcessorHarness h (48000.0, 256);
+    ChainHarness h ({}, 48000.0, 256);
     juce::AudioBuffer<float> block (2, 256);
     block.clear();
 
-    h.run (block);
-    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 1);
-    h.run (block);
-    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 1);
+    const auto ceilingOf = [] (int mode) { return juce::Decibels::decibelsToGain (targetModeTable[(size_t) mode].peakTargetDb - 0.5f); };
 
-    h.set (ParamId::mode, 5.0f);
     h.run (block);
+    EXPECT_EQ (h.report().targetModeSetups, 1);
+    EXPECT_FLOAT_EQ (h.report().limiterCeiling, ceilingOf (0));
     h.run (block);
-    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 2);
-    EXPECT_NEAR (h.processor.getLastReport().limiterCeiling, juce::Decibels::decibelsToGain (-1.5f), 1e-6f);
+    EXPECT_EQ (h.report().targetModeSetups, 1);
 
-    h.processor.prepareToPlay (96000.0, 256);
+    h.controls.mode = 5;
     h.run (block);
-    EXPECT_EQ (h.processor.getLastReport().targetModeSetups, 3);
+    EXPECT_EQ (h.report().targetModeSetups, 2);
+    EXPECT_FLOAT_EQ (h.report().limiterCeiling, ceilingOf (5));
+    h.run (block);
+    EXPECT_EQ (h.report().targetModeSetups, 2);
+
+    h.prepare (96000.0, 256);
+    h.run (block);
+    EXPECT_EQ (h.report().targetModeSetups, 3);
 }
 
 TEST (TargetModes, TrimRampsInDecibelsOver1500ms)
@@ -58,12 +62,13 @@ TEST (TargetModes, TrimRampsInDecibelsOver1500ms)
     // both curves are flat there and the glue stays below its knee.
     const double rate = 48000.0;
     const int block = 480;
-    ProcessorHarness h (rate, block);
-    h.set (ParamId::limiter, 0.0f);
+    MasteringChain::Controls controls;
+    controls.limiter = false;
+    ChainHarness h (controls, rate, block);
     auto settle = Signals::sine (2, 48000, 1000.0, rate, 0.02f);
     h.run (settle);
 
-    h.set (ParamId::mode, 5.0f);
+    h.controls.mode = 5;
     const int rampSamples = (int) (1.5 * rate);
     auto tone = Signals::sine (2, rampSamples + 48000, 1000.0, rate, 0.02f);
     const auto input = tone;
@@ -96,10 +101,10 @@ TEST (ModeEqFilters, StatesSurviveAModeChange)
     }
 
     auto a = signal, b = signal;
-    continuous.process (juce::dsp::AudioBlock<float> (a));
-    switched.process (juce::dsp::AudioBlock<float> (b).getSubBlock (0, 512));
+    continuous.process (viewOf (a));
+    switched.process (viewOf (b, 0, 512));
     switched.setMode (targetModeTable[3]);
-    switched.process (juce::dsp::AudioBlock<float> (b).getSubBlock (512, 512));
+    switched.process (viewOf (b, 512, 512));
     EXPECT_EQ (Signals::maxAbsDifference (a, b), 0.0f);
 }
 
@@ -108,10 +113,10 @@ TEST (MonoBassStage, VinylMakesTheLowsMonoAndLetsTheSidePassHigher)
     const double rate = 48000.0;
     auto sideLevelDb = [rate] (int mode, double hz)
     {
-        ProcessorHarness h (rate, 512);
-        h.set (ParamId::mode, (float) mode);
-        h.set (ParamId::limiter, 0.0f);
-        h.processor.prepareToPlay (rate, 512);
+        MasteringChain::Controls controls;
+        controls.mode = mode;
+        controls.limiter = false;
+        ChainHarness h (controls, rate);
         auto audio = Signals::sine (2, 48000, hz, rate, 0.05f);
         audio.applyGain (1, 0, audio.getNumSamples(), -1.0f);   // pure side
         h.run (audio);
@@ -129,14 +134,15 @@ TEST (MonoBassStage, VinylMakesTheLowsMonoAndLetsTheSidePassHigher)
 
 TEST (MonoBassStage, StreamingStopsItAtTheNextBlock)
 {
-    ProcessorHarness h (48000.0, 512);
-    h.set (ParamId::mode, 3.0f);
+    MasteringChain::Controls vinyl;
+    vinyl.mode = 3;
+    ChainHarness h (vinyl);
     auto audio = Signals::sine (2, 24000, 40.0, 48000.0, 0.1f);
     audio.applyGain (1, 0, audio.getNumSamples(), -1.0f);
     h.run (audio);
     const float sideWithVinyl = std::abs (audio.getSample (0, 23999) - audio.getSample (1, 23999));
 
-    h.set (ParamId::mode, 5.0f);
+    h.controls.mode = 5;
     auto next = Signals::sine (2, 512, 40.0, 48000.0, 0.1f);
     next.applyGain (1, 0, 512, -1.0f);
     h.run (next);
@@ -151,7 +157,7 @@ TEST (MonoBassStage, StreamingStopsItAtTheNextBlock)
 TEST (MonoBassStage, SumsBelowTheCornerWhenDrivenDirectly)
 {
     MonoBass bass;
-    bass.prepare (44100.0);
+    bass.prepare (44100.0, 512);
     auto audio = Signals::sine (2, 44100, 30.0, 44100.0, 0.5f);
     audio.applyGain (1, 0, audio.getNumSamples(), -0.5f);
     bass.process ({ audio.getWritePointer (0), audio.getWritePointer (1), audio.getNumSamples() });
