@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Sets up and builds, then runs the whole test suite through CTest.
+# Sets up and builds, then runs the whole test suite: the CTest suites on the normal build,
+# the same suites built with AddressSanitizer and UndefinedBehaviorSanitizer, the threaded
+# suites built with ThreadSanitizer, and each fuzz target for a short time on its corpus.
+#   --quick   the CTest suites on the normal build only
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KELVANE_BUILD_DIR:-$root/build}"
-"$root/scripts/setup.sh"
 
-cd "$build"
 # Editor tests open real windows: without a display, give them a virtual X server of their own
 # for the length of the run.
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" \
-        ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    "$root/scripts/setup.sh"
+    exec xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
 fi
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+
+"$root/scripts/setup.sh"
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+if [ "${1:-}" != "--quick" ]; then
+    "$root/scripts/sanitizers.sh"
+    "$root/scripts/fuzz.sh" "${KELVANE_FUZZ_SECONDS:-45}"
+fi

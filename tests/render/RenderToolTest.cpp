@@ -142,6 +142,20 @@ TEST_F (RenderTool, BadInputIsRefusedWithoutLeavingOrDamagingFiles)
     writeWav (surround, Signals::noise (3, 4800, 0.3f, 133), 48000.0);
     const auto existing = dir.getChildFile ("existing.wav");
     existing.replaceWithText ("keep me");
+    // A header whose data chunk claims 2 GB over 4800 frames: rendering what is not there
+    // would take hours.
+    const auto inflated = dir.getChildFile ("inflated.wav");
+    {
+        juce::MemoryBlock bytes;
+        good.loadFileAsData (bytes);
+        auto* b = static_cast<char*> (bytes.getData());
+        const char tag[] = "data";
+        auto* chunk = std::search (b, b + bytes.getSize(), tag, tag + 4);
+        ASSERT_LT (chunk + 8, b + bytes.getSize());
+        const juce::uint32 claimed = juce::ByteOrder::swapIfBigEndian (juce::uint32 { 0x7ffffff0 });
+        std::memcpy (chunk + 4, &claimed, 4);
+        inflated.replaceWithData (bytes.getData(), bytes.getSize());
+    }
 
     struct Case { const char* name; juce::StringArray args; };
     const Case cases[] = {
@@ -149,6 +163,7 @@ TEST_F (RenderTool, BadInputIsRefusedWithoutLeavingOrDamagingFiles)
         { "text input", { textFile.getFullPathName(), existing.getFullPathName() } },
         { "corrupt input", { corrupt.getFullPathName(), existing.getFullPathName() } },
         { "three channels", { surround.getFullPathName(), existing.getFullPathName() } },
+        { "inflated header", { inflated.getFullPathName(), existing.getFullPathName() } },
         { "output is input", { good.getFullPathName(), good.getFullPathName() } },
         { "no output folder", { good.getFullPathName(), dir.getChildFile ("missing/out.wav").getFullPathName() } },
         { "unknown output type", { good.getFullPathName(), dir.getChildFile ("out.mp3").getFullPathName() } },

@@ -1,6 +1,7 @@
 // kelvane-render: masters audio files from the command line with the Kelvane processor and
 // reports the loudness before and after.
 #include "DemoProgramme.h"
+#include "InputAudio.h"
 #include "OfflineRender.h"
 #include "ParameterSettings.h"
 #include "RenderOptions.h"
@@ -63,7 +64,7 @@ namespace
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
 
-        std::unique_ptr<juce::AudioFormatReader> reader;
+        InputAudio input;
         std::unique_ptr<RenderSource> source;
         juce::AudioBuffer<float> demo;
         if (options.demo)
@@ -73,17 +74,10 @@ namespace
         }
         else
         {
-            if (! options.input.existsAsFile())
-                return fail (badInput, "cannot find the input file " + options.input.getFullPathName());
-            reader.reset (formats.createReaderFor (options.input));
-            if (reader == nullptr)
-                return fail (badInput, "cannot read " + options.input.getFullPathName() + " as WAV, AIFF or FLAC audio");
-            if (reader->numChannels < 1 || reader->numChannels > 2)
-                return fail (badInput, options.input.getFileName() + " has " + juce::String (reader->numChannels)
-                                           + " channels; Kelvane masters mono or stereo");
-            if (reader->sampleRate < 1000.0 || reader->sampleRate > 768000.0 || reader->lengthInSamples <= 0)
-                return fail (badInput, options.input.getFileName() + " has no usable audio (damaged header?)");
-            source = std::make_unique<ReaderSource> (*reader);
+            input = InputAudio::open (formats, options.input);
+            if (input.reader == nullptr)
+                return fail (badInput, input.error);
+            source = std::make_unique<ReaderSource> (*input.reader);
         }
 
         KelvaneProcessor processor;

@@ -1,0 +1,18 @@
+# Sanitizer and fuzzing builds. Every target, JUCE's modules included, is compiled with the
+# same flags, so the plug-in bundle the host tests load is instrumented as well. They use the
+# build type "Sanitize": -O1, as the sanitizers recommend, and quicker to compile than -O3.
+set(CMAKE_CXX_FLAGS_SANITIZE "-O1" CACHE STRING "")
+set(CMAKE_C_FLAGS_SANITIZE "-O1" CACHE STRING "")
+if(KELVANE_SANITIZE)
+    # Line tables only: readable reports at a fraction of the build time of full debug info.
+    add_compile_options(-fsanitize=${KELVANE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all -gline-tables-only)
+    add_link_options(-fsanitize=${KELVANE_SANITIZE})
+endif()
+
+if(KELVANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "KELVANE_FUZZ needs clang (libFuzzer): configure with -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    # Coverage instrumentation everywhere; only the fuzz programs link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

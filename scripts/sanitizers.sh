@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the test suites with clang and AddressSanitizer + UndefinedBehaviorSanitizer (the
+# fuzz targets in the same tree) and runs them; then builds the suites that run threads with
+# ThreadSanitizer and runs those. Any finding fails the run.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KELVANE_BUILD_DIR:-$root/build}"
+asan="${KELVANE_ASAN_BUILD_DIR:-$root/build-asan}"
+tsan="${KELVANE_TSAN_BUILD_DIR:-$root/build-tsan}"
+"$root/scripts/setup.sh"
+source "$root/scripts/sanitizer-options.sh"
+
+configure() {   # build dir, sanitizers, extra options
+    local dir="$1" sanitizers="$2"
+    shift 2
+    if [ ! -f "$dir/build.ninja" ]; then
+        # The pictures come from the normal build (the generator is not what is tested here).
+        CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
+            -DKELVANE_SANITIZE="$sanitizers" -DKELVANE_BUILD_BENCHMARKS=OFF \
+            -DKELVANE_ARTWORK_FROM="$build/resources/artwork" "$@"
+    fi
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure "$asan" address,undefined -DKELVANE_FUZZ=ON
+(cd "$asan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+
+echo "== ThreadSanitizer"
+configure "$tsan" thread
+(cd "$tsan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
