@@ -37,6 +37,15 @@ endif()
 string(REPLACE "${anchor}" "${replacement}" wrapper_text "${wrapper_text}")
 file(WRITE "${wrapper}" "${wrapper_text}")
 
+# The copy must include its own module header, not the original's: clang, unlike gcc, treats
+# two files of the same content as different for #pragma once, and would define twice what
+# both declare.
+set(module_headers "${patched_root}/juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h")
+file(READ "${module_headers}" module_headers_text)
+string(REPLACE "#include <juce_audio_plugin_client/juce_audio_plugin_client.h>"
+               "#include \"../juce_audio_plugin_client.h\"" module_headers_text "${module_headers_text}")
+file(WRITE "${module_headers}" "${module_headers_text}")
+
 get_target_property(all_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
 list(TRANSFORM all_sources REPLACE "^.*/juce_audio_plugin_client_VST3\\.cpp$"
      "${patched_root}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")

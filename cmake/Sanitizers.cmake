@@ -5,8 +5,15 @@ set(CMAKE_CXX_FLAGS_SANITIZE "-O1" CACHE STRING "")
 set(CMAKE_C_FLAGS_SANITIZE "-O1" CACHE STRING "")
 if(KELVANE_SANITIZE)
     # Line tables only: readable reports at a fraction of the build time of full debug info.
-    add_compile_options(-fsanitize=${KELVANE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all -gline-tables-only)
+    # Undefined-behaviour checks stay recoverable so that tests/sanitizers/ubsan.supp can
+    # suppress findings inside JUCE; UBSAN_OPTIONS=halt_on_error=1 stops at any other.
+    add_compile_options(-fsanitize=${KELVANE_SANITIZE} -fno-omit-frame-pointer -gline-tables-only)
     add_link_options(-fsanitize=${KELVANE_SANITIZE})
+endif()
+
+if((KELVANE_SANITIZE OR KELVANE_FUZZ) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # GNU ld takes tens of minutes over the instrumented plug-in bundle; lld takes seconds.
+    add_link_options(-fuse-ld=lld)
 endif()
 
 if(KELVANE_FUZZ)

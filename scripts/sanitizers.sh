@@ -23,10 +23,15 @@ configure() {   # build dir, sanitizers, extra options
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# Whole songs processed in blocks of one or two samples, or checked bit for bit, take minutes
+# each under the sanitizers and take no code path the other tests miss (those run blocks of
+# one sample too); the normal suite runs them.
+whole_song_exactness='TinyBlocksSoundExactlyLikeLargeOnes|EveryBlockSizeGivesTheSameAudio|^NullTest[.]'
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure "$asan" address,undefined -DKELVANE_FUZZ=ON
-(cd "$asan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+(cd "$asan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E "$whole_song_exactness")
 
 echo "== ThreadSanitizer"
 configure "$tsan" thread
-(cd "$tsan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+(cd "$tsan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E "$whole_song_exactness")

@@ -11,7 +11,7 @@ packages=(
     juce-modules-source libflac-dev libcurl4-gnutls-dev
     libgtest-dev libbenchmark-dev libebur128-dev
     xvfb xauth
-    clang libclang-rt-14-dev llvm
+    clang libclang-rt-14-dev llvm lld
 )
 
 missing=()

@@ -23,6 +23,46 @@ namespace
         out = text.getDoubleValue();
         return std::isfinite (out);
     }
+
+    // An XML element may repeat an attribute. JUCE's tree then holds the name twice: lookups
+    // see the first, but a saved state keeps the last, so a project would reopen differently
+    // from how it was loaded. Only the first of each name is kept, in the whole tree.
+    void keepFirstOfEachProperty (juce::ValueTree tree)
+    {
+        juce::NamedValueSet firsts;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            if (! firsts.contains (name))
+                firsts.set (name, tree.getProperty (name));
+        }
+        if (firsts.size() != tree.getNumProperties())
+        {
+            tree.removeAllProperties (nullptr);
+            for (const auto& property : firsts)
+                tree.setProperty (property.name, property.value, nullptr);
+        }
+
+        for (auto child : tree)
+            keepFirstOfEachProperty (child);
+    }
+
+    // JUCE's XML parser steps through UTF-8 by lead bytes alone and reads past the end of
+    // malformed text, so a damaged block is refused here before it is parsed. The block is
+    // "VC2!", the text's length, the text and a zero byte.
+    std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+    {
+        constexpr juce::uint32 blockMagic = 0x21324356;   // "VC2!"
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != blockMagic)
+            return {};
+
+        const auto* bytes = static_cast<const char*> (data);
+        const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (textLength <= 0 || ! juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (sizeInBytes - 8, textLength)))
+            return {};
+
+        return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    }
 }
 
 namespace SavedState
@@ -36,6 +76,7 @@ namespace SavedState
 
     void sanitise (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
     {
+        keepFirstOfEachProperty (tree);
         for (auto child : tree)
         {
             auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
@@ -55,10 +96,7 @@ namespace SavedState
 
     void read (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
     {
-        if (data == nullptr || sizeInBytes <= 0)
-            return;
-
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+        const auto xml = parseStateBlock (data, sizeInBytes);
         if (xml == nullptr)
             return;
 

@@ -1,5 +1,7 @@
 #include "JsonFiles.h"
 
+#include <algorithm>
+
 namespace qvupdate
 {
     juce::File updatesFolder()
@@ -62,12 +64,34 @@ namespace qvupdate
         return juce::JSON::parse (text);
     }
 
+    juce::var parseJsonBytes (const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        if (bytes == nullptr || size > (size_t) maximumJsonBytes)
+            return {};
+
+        // Text ends at its first zero byte. UTF-16 with a byte-order mark goes through JUCE's
+        // conversion; anything else must be valid UTF-8, which JUCE's UTF-8 code assumes and
+        // reads out of bounds without.
+        const auto length = (int) (std::find (bytes, bytes + size, '\0') - bytes);
+        const auto lead = [bytes, length] (int i) { return i < length ? (juce::uint8) bytes[i] : 0; };
+        const bool utf16 = (lead (0) == 0xff && lead (1) == 0xfe) || (lead (0) == 0xfe && lead (1) == 0xff);
+        if (utf16)
+            return parseJson (juce::String::createStringFromData (bytes, (int) size));
+        const int start = lead (0) == 0xef && lead (1) == 0xbb && lead (2) == 0xbf ? 3 : 0;   // UTF-8's mark
+        if (! juce::CharPointer_UTF8::isValidString (bytes + start, length - start))
+            return {};
+        return parseJson (juce::String::fromUTF8 (bytes + start, length - start));
+    }
+
     juce::var readJsonFile (const juce::File& file)
     {
-        constexpr juce::int64 maximumSize = 2 * 1024 * 1024;
-        if (! file.existsAsFile() || file.getSize() > maximumSize)
+        if (! file.existsAsFile() || file.getSize() > maximumJsonBytes)
             return {};
-        return parseJson (file.loadFileAsString());
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes))
+            return {};
+        return parseJsonBytes (bytes.getData(), bytes.getSize());
     }
 
     void writeJsonFile (const juce::File& file, const juce::var& value)

@@ -25,6 +25,11 @@ namespace qvupdate
     // Parsed JSON, or void when the text is not JSON or nests deeper than the limit.
     juce::var parseJson (const juce::String& text);
 
+    // Parsed JSON from raw bytes (a download or a file's contents), or void when they are not
+    // text, not JSON, nest too deep or exceed the size limit.
+    inline constexpr int maximumJsonBytes = 2 * 1024 * 1024;
+    juce::var parseJsonBytes (const void* data, size_t size);
+
     // The parsed file when it exists and is at most 2 MiB, else void.
     juce::var readJsonFile (const juce::File& file);
 

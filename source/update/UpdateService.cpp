@@ -50,7 +50,7 @@ namespace qvupdate
             auto result = error;
             if (result.isEmpty())
             {
-                feed = parseJson (body.toString());
+                feed = parseJsonBytes (body.getData(), body.getSize());
                 if (! isValidFeed (feed))
                 {
                     feed = juce::var();

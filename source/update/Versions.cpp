@@ -14,9 +14,10 @@ namespace qvupdate
         juce::Array<int> numbers;
         for (const auto& piece : pieces)
         {
+            constexpr int largest = 999999999;   // long runs of digits stop here instead of overflowing
             int value = 0;
             for (auto p = piece.getCharPointer(); ! p.isEmpty() && p.isDigit(); ++p)
-                value = juce::jmin (value * 10 + (int) (*p - '0'), 999999999);   // no overflow on long runs
+                value = value > largest / 10 ? largest : juce::jmin (value * 10 + (int) (*p - '0'), largest);
             numbers.add (value);
         }
         return numbers;

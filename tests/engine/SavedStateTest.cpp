@@ -123,6 +123,9 @@ TEST (SavedState, DamagedBlocksLeaveParametersInRangeAndFinite)
     cases.push_back ({ "top bit set", blockWith ("VC2!", 0x80000010u, "<Kelvane><PARAM id=\"drive\" value=\"9\"/></Kelvane>"), true });
     cases.push_back ({ "not xml", blockWith ("this is not xml at all"), true });
     cases.push_back ({ "binary noise", blockWith (std::string ("\x01\xff\xfe<<\x80", 6)), true });
+    // Malformed UTF-8 made JUCE's XML parser read past the end of the text (found by fuzzing).
+    cases.push_back ({ "malformed UTF-8", blockWith ("<Kelvane walnut=\"1\"><PARAM id=\"drive\" value=\"9\"/>\xd9lue</Kelv\xe1ne>"), true });
+    cases.push_back ({ "cut inside a character", blockWith ("<Kelvane><PARAM id=\"drive\" value=\"9\"/></Kelvane>\xe2\x82"), true });
     cases.push_back ({ "out of range", blockWith ("<Kelvane><PARAM id=\"input\" value=\"99\"/><PARAM id=\"mode\" value=\"17\"/>"
                                                   "<PARAM id=\"mix\" value=\"-40\"/></Kelvane>"), false });
     cases.push_back ({ "not numbers", blockWith ("<Kelvane><PARAM id=\"drive\" value=\"loud\"/><PARAM id=\"bias\" value=\"\"/></Kelvane>"), false });
@@ -159,6 +162,27 @@ TEST (SavedState, DamagedBlocksLeaveParametersInRangeAndFinite)
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ (*p.parameters.getRawParameterValue (ParamId::drive), 6.0f);
     EXPECT_FLOAT_EQ (*p.parameters.getRawParameterValue (ParamId::input), 12.0f);
+}
+
+TEST (SavedState, RepeatedAttributesLoadAndSaveAsTheFirst)
+{
+    // Found by fuzzing: the tree kept both values, the parameter took the first and a saved
+    // state the last, so saving and reopening changed the output level.
+    const auto block = blockWith ("<Kelvane walnut=\"1\" walnut=\"0\">"
+                                  "<PARAM id=\"output\" value=\"3\" value=\"-12\"/>"
+                                  "<PARAM id=\"drive\" id=\"input\" value=\"8\"/></Kelvane>");
+    KelvaneProcessor loaded;
+    loaded.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (*loaded.parameters.getRawParameterValue (ParamId::output), 3.0f);
+    EXPECT_FLOAT_EQ (*loaded.parameters.getRawParameterValue (ParamId::drive), 8.0f);
+    EXPECT_TRUE (walnutOf (loaded));
+
+    juce::MemoryBlock saved;
+    loaded.getStateInformation (saved);
+    KelvaneProcessor reopened;
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (valuesOf (reopened), valuesOf (loaded));
+    EXPECT_TRUE (walnutOf (reopened));
 }
 
 // A project saved by release 1.3.1; every later build must read it to the same values.

@@ -62,7 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto& a = session.loaded.getParameters();
     const auto& b = session.reloaded.getParameters();
     for (int i = 0; i < a.size(); ++i)
+    {
+        if (a[i]->getValue() != b[i]->getValue())
+            std::fprintf (stderr, "%s: %.9g loaded, %.9g after saving and loading again\n",
+                          a[i]->getName (64).toRawUTF8(), a[i]->getValue(), b[i]->getValue());
         FUZZ_CHECK (a[i]->getValue() == b[i]->getValue());
+    }
     FUZZ_CHECK (session.loaded.parameters.state.getProperty (StateProperty::walnut).equals (
         session.reloaded.parameters.state.getProperty (StateProperty::walnut)));
     return 0;

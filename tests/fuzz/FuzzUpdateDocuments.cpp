@@ -7,6 +7,7 @@
 #include "update/UserState.h"
 #include "update/Versions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -44,15 +45,20 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    const juce::MemoryBlock bytes (data, size);
 
-    // As downloaded: the body's text.
-    const auto text = bytes.toString();
-    tryFeed (qvupdate::parseJson (text));
-    qvupdate::parseVersion (text);
-    const int c = qvupdate::compareVersions (text, "1.3.1");
-    FUZZ_CHECK (c >= -1 && c <= 1);
+    // As downloaded: the body's bytes.
+    tryFeed (qvupdate::parseJsonBytes (data, size));
+
+    // Any text as a version number (feed strings are valid text once parsed).
+    const auto* chars = reinterpret_cast<const char*> (data);
+    const int length = (int) (std::find (chars, chars + std::min (size, (std::size_t) 4096), '\0') - chars);
+    if (juce::CharPointer_UTF8::isValidString (chars, length))
+    {
+        const auto text = juce::String::fromUTF8 (chars, length);
+        qvupdate::parseVersion (text);
+        const int c = qvupdate::compareVersions (text, "1.3.1");
+        FUZZ_CHECK (c >= -1 && c <= 1);
+    }
 
     // As the cached feed and as the user's state, read from the shared folder.
     qvupdate::feedCacheFile().replaceWithData (data, size);

@@ -82,6 +82,22 @@ TEST (UpdateJson, DeeplyNestedDocumentsAreRefusedUnparsed)
     EXPECT_TRUE (parseJson ("{\"a\": \"" + juce::String::repeatedString ("[", 100) + "\\\"\"}").isObject());
 }
 
+TEST (UpdateJson, BytesThatAreNotTextAreRefusedUnparsed)
+{
+    struct Row { const char* name; std::string bytes; bool object; };
+    const Row rows[] = {
+        { "UTF-8", "{\"name\": \"K\xc3\xa9lvane\"}", true },
+        { "UTF-8 with a byte-order mark", "\xef\xbb\xbf{\"a\": 1}", true },
+        { "UTF-16 with a byte-order mark", std::string ("\xff\xfe{\0}\0", 6), true },
+        { "text ends at a zero byte", std::string ("{\"a\": 1}\0\xc5\x19", 11), true },
+        // Found by fuzzing: JUCE's UTF-8 conversion copied a negative length on these.
+        { "lead byte without its continuation", "{\"en\xae" "abled\": false, \"sk\xc5\x19#\x85\x0eV\"}", false },
+        { "cut inside a character", "{\"a\": \"\xe2\x82", false },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (parseJsonBytes (row.bytes.data(), row.bytes.size()).getDynamicObject() != nullptr, row.object) << row.name;
+}
+
 TEST_F (UpdateFolder, EnvironmentOverridesAndFolderCreation)
 {
     EXPECT_EQ (updatesFolder(), folder);
@@ -114,6 +130,8 @@ TEST_F (UpdateFolder, JsonFilesRoundTripWithCrLfAndLimits)
 
     file.replaceWithText ("not json");
     EXPECT_TRUE (readJsonFile (file).isVoid());
+    file.replaceWithData ("{\"a\": \"\xc5\x19\"}", 11);
+    EXPECT_TRUE (readJsonFile (file).isVoid());   // not UTF-8
     file.replaceWithText ("[" + juce::String::repeatedString (" ", 2 * 1024 * 1024) + "]");
     EXPECT_TRUE (readJsonFile (file).isVoid());   // over 2 MiB
     EXPECT_TRUE (readJsonFile (folder.getChildFile ("missing.json")).isVoid());
