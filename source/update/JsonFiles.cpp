@@ -57,9 +57,44 @@ namespace qvupdate
         return true;
     }
 
+    bool hasNoOverlongInteger (const juce::String& text) noexcept
+    {
+        bool inString = false, escaped = false;
+        int run = 0;
+        juce::juce_wchar previous = 0, beforeRun = 0;
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+            if (inString)
+            {
+                if (escaped)          escaped = false;
+                else if (c == '\\')   escaped = true;
+                else if (c == '"')    inString = false;
+            }
+            else if (c >= '0' && c <= '9')
+            {
+                if (run++ == 0)
+                    beforeRun = previous;
+                // A fraction's or an exponent's digits are read as a double; only a number's
+                // leading digits are gathered as a 64-bit integer.
+                if (run > maximumJsonIntegerDigits && beforeRun != '.' && beforeRun != 'e' && beforeRun != 'E')
+                    return false;
+            }
+            else
+            {
+                inString = c == '"';
+            }
+
+            if (! (c >= '0' && c <= '9'))
+                run = 0;
+            previous = c;
+        }
+        return true;
+    }
+
     juce::var parseJson (const juce::String& text)
     {
-        if (! isNestingWithin (text, maximumJsonNesting))
+        if (! isNestingWithin (text, maximumJsonNesting) || ! hasNoOverlongInteger (text))
             return {};
         return juce::JSON::parse (text);
     }

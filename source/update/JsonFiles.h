@@ -19,6 +19,11 @@ namespace qvupdate
     inline constexpr int maximumJsonNesting = 64;
     bool isNestingWithin (const juce::String& jsonText, int maximumDepth) noexcept;
 
+    // JUCE's parser gathers a number's leading digits in a 64-bit integer without a check, which
+    // overflows (undefined behaviour) past 18 digits; such documents are refused unread.
+    inline constexpr int maximumJsonIntegerDigits = 18;
+    bool hasNoOverlongInteger (const juce::String& jsonText) noexcept;
+
     // A JSON object proper (var::isObject() is also true for arrays).
     inline bool isJsonObject (const juce::var& v) { return v.getDynamicObject() != nullptr; }
 

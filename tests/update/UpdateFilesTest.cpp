@@ -82,6 +82,18 @@ TEST (UpdateJson, DeeplyNestedDocumentsAreRefusedUnparsed)
     EXPECT_TRUE (parseJson ("{\"a\": \"" + juce::String::repeatedString ("[", 100) + "\\\"\"}").isObject());
 }
 
+TEST (UpdateJson, IntegersTooLongForJucesParserAreRefusedUnparsed)
+{
+    // Found by fuzzing: JUCE gathers the digits in 64 bits and overflowed on this one.
+    EXPECT_TRUE (parseJson ("{\"enabled\": 3333333333333333333333}").isVoid());
+    EXPECT_TRUE (parseJson ("[-12345678901234567890.5]").isVoid());
+    EXPECT_EQ ((juce::int64) parseJson ("{\"at\": 123456789012345678}")["at"], (juce::int64) 123456789012345678);
+    // Long fractions and exponents are read as doubles, and digits in strings are text.
+    EXPECT_NEAR ((double) parseJson ("[0.1000000000000000055511151231257827]")[0], 0.1, 1e-15);
+    EXPECT_TRUE (parseJson ("[1e0000000000000000000001]").isArray());
+    EXPECT_TRUE (parseJson ("{\"v\": \"33333333333333333333333\"}").isObject());
+}
+
 TEST (UpdateJson, BytesThatAreNotTextAreRefusedUnparsed)
 {
     struct Row { const char* name; std::string bytes; bool object; };
