@@ -19,7 +19,7 @@ for target in state update_documents audio_reader; do
     "$asan/tests/fuzz/fuzz_$target" "$learned" "$root/tests/fuzz/corpus/$target" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
         -print_final_stats=1 -artifact_prefix="$asan/fuzz-findings/$target-" > "$log" 2>&1 || status=$?
-    grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)" "$log" || true
+    grep -E "^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb)" "$log" || true
     if [ "$status" -ne 0 ]; then
         tail -n 60 "$log" >&2
         echo "fuzz_$target found a fault; the input is in $asan/fuzz-findings" >&2

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up and builds, installs Kelvane.vst3 into the user's VST3 folder, shows what a host
+# Sets up and builds, installs Kelvane.vst3 and Kelvane.lv2 into the user's plug-in folders, shows what a host
 # sees of it, then runs the main job: master the built-in demo song with KEL AI on for the
 # Streaming target and report its loudness before and after.
 set -euo pipefail
@@ -8,15 +8,21 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KELVANE_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 
-target="$HOME/.vst3"
-mkdir -p "$target"
-rm -rf "$target/Kelvane.vst3.new"
-cp -r "$build/Kelvane_artefacts/Release/VST3/Kelvane.vst3" "$target/Kelvane.vst3.new"
-rm -rf "$target/Kelvane.vst3"
-mv "$target/Kelvane.vst3.new" "$target/Kelvane.vst3"
-echo "Installed $target/Kelvane.vst3"
+# Each bundle is copied beside its old self and swapped in, so a host never sees half of one.
+install_bundle() {   # built bundle, user folder
+    local bundle="$1" target="$2" name
+    name="$(basename "$bundle")"
+    mkdir -p "$target"
+    rm -rf "$target/$name.new"
+    cp -r "$bundle" "$target/$name.new"
+    rm -rf "$target/$name"
+    mv "$target/$name.new" "$target/$name"
+    echo "Installed $target/$name"
+}
+install_bundle "$build/Kelvane_artefacts/Release/VST3/Kelvane.vst3" "$HOME/.vst3"
+install_bundle "$build/Kelvane_artefacts/Release/LV2/Kelvane.lv2" "$HOME/.lv2"
 
-"$build/tools/kelvane-inspect" "$target/Kelvane.vst3"
+"$build/tools/kelvane-inspect" "$HOME/.vst3/Kelvane.vst3"
 echo
 
 mkdir -p "$build/demo"

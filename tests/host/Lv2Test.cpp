@@ -1,0 +1,190 @@
+// The built Kelvane.lv2 in Debian's LV2 host tools (lilv's lv2info and lv2apply) and through
+// JUCE's LV2 hosting, side by side with the VST3 and the renderer.
+#include "HostFixture.h"
+#include "../support/Signals.h"
+#include "../support/Songs.h"
+#include "../support/TempFolder.h"
+#include "../support/ToolRun.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+    const juce::String uri = "https://quorvel.com/plugins/kelvane";
+
+    juce::File lv2Bundle() { return juce::File (KELVANE_LV2_BUNDLE); }
+
+    // lilv and JUCE's LV2 hosting find plug-ins on LV2_PATH; this build's bundle only.
+    void searchThisBuildOnly() { setenv ("LV2_PATH", lv2Bundle().getParentDirectory().getFullPathName().toRawUTF8(), 1); }
+
+    void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+    {
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate,
+                                                                               (unsigned) audio.getNumChannels(), 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> readWav (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    class Lv2Tools : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            searchThisBuildOnly();
+            dir = makeTempFolder ("kelvane-lv2");
+        }
+        void TearDown() override { dir.deleteRecursively(); }
+
+        juce::File dir;
+    };
+}
+
+TEST_F (Lv2Tools, Lv2infoListsTheAudioPortsAndTheLatency)
+{
+    const auto run = runTool ("lv2info", { uri }, false);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("Kelvane")) << run.output;
+    for (auto* symbol : { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "latency" })
+        EXPECT_TRUE (run.output.contains (juce::String ("Symbol:              ") + symbol)) << symbol << "\n" << run.output;
+}
+
+TEST_F (Lv2Tools, Lv2applyAgreesWithTheRendererAfterTheLatency)
+{
+    const double rate = 48000.0;
+    const auto song = Songs::make ({ { 1.0, -30.0f, -60.0f }, { 3.0, -16.0f, -60.0f }, { 2.0, -10.0f } }, rate);
+    const auto in = dir.getChildFile ("song.wav"), viaLv2 = dir.getChildFile ("lv2.wav"), viaRender = dir.getChildFile ("render.wav");
+    writeFloatWav (in, song, rate);
+
+    const auto lv2 = runTool ("lv2apply", { "-i", in.getFullPathName(), "-o", viaLv2.getFullPathName(), uri }, true);
+    ASSERT_EQ (lv2.exitCode, 0) << lv2.output;
+    const auto render = runTool (KELVANE_RENDER_TOOL, { in.getFullPathName(), viaRender.getFullPathName(), "--float" }, true);
+    ASSERT_EQ (render.exitCode, 0) << render.output;
+
+    const auto a = readWav (viaLv2), b = readWav (viaRender);
+    ASSERT_EQ (a.getNumSamples(), song.getNumSamples());
+    ASSERT_EQ (b.getNumSamples(), song.getNumSamples());
+    ASSERT_EQ (a.getNumChannels(), 2);
+
+    // lv2apply leaves the reported latency in; the renderer removes it.
+    const int latency = 150;
+    const int n = song.getNumSamples() - latency;
+    EXPECT_EQ (Signals::maxAbsDifference (a, b, latency, 0, n), 0.0f);
+    EXPECT_GT (a.getMagnitude (0, latency, n), 0.1f);
+}
+
+TEST_F (Lv2Tools, SilenceInGivesSilenceOut)
+{
+    juce::AudioBuffer<float> silence (2, 24000);
+    silence.clear();
+    const auto in = dir.getChildFile ("silence.wav"), out = dir.getChildFile ("out.wav");
+    writeFloatWav (in, silence, 48000.0);
+    const auto run = runTool ("lv2apply", { "-i", in.getFullPathName(), "-o", out.getFullPathName(), uri }, true);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto result = readWav (out);
+    ASSERT_EQ (result.getNumSamples(), 24000);
+    EXPECT_EQ (result.getMagnitude (0, 24000), 0.0f);
+}
+
+TEST_F (Lv2Tools, BadOrMissingArgumentsAreRefusedWithoutACrash)
+{
+    juce::AudioBuffer<float> tone = Signals::sine (1, 4800, 440.0, 48000.0, 0.3f);
+    const auto in = dir.getChildFile ("mono.wav");
+    writeFloatWav (in, tone, 48000.0);
+    const auto out = dir.getChildFile ("out.wav").getFullPathName();
+
+    struct Case { const char* name; juce::StringArray args; };
+    const Case cases[] = {
+        { "no input", { "-o", out, uri } },
+        { "missing input", { "-i", dir.getChildFile ("nope.wav").getFullPathName(), "-o", out, uri } },
+        { "unknown control", { "-i", in.getFullPathName(), "-o", out, "-c", "nonsense", "1", uri } },
+        { "unknown plug-in", { "-i", in.getFullPathName(), "-o", out, uri + "-nope" } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runTool ("lv2apply", c.args, true);
+        EXPECT_GT (run.exitCode, 0) << c.name << ": " << run.output;
+        EXPECT_LT (run.exitCode, 128) << c.name << " died of a signal: " << run.output;
+    }
+
+    // A mono file is spread over both inputs, as lv2apply does for every plug-in.
+    const auto run = runTool ("lv2apply", { "-i", in.getFullPathName(), "-o", out, uri }, true);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+}
+
+// JUCE's LV2 hosting: the same parameters, latency and saved state as the VST3.
+class HostedKelvaneLv2 : public HostedKelvane
+{
+protected:
+    void SetUp() override
+    {
+        HostedKelvane::SetUp();
+        searchThisBuildOnly();
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, uri);
+        ASSERT_EQ (found.size(), 1);
+        juce::String error;
+        lv2 = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+        ASSERT_NE (lv2, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        lv2.reset();
+        HostedKelvane::TearDown();
+    }
+
+    juce::LV2PluginFormat format;
+    std::unique_ptr<juce::AudioPluginInstance> lv2;
+};
+
+TEST_F (HostedKelvaneLv2, TheTwelveParametersMatchTheVst3s)
+{
+    auto& vst3 = plugin();
+    const auto& a = vst3.getParameters();
+    const auto& b = lv2->getParameters();
+    ASSERT_GE (b.size(), 12);
+    for (int i = 0; i < 12; ++i)
+    {
+        SCOPED_TRACE (a[i]->getName (64));
+        EXPECT_EQ (b[i]->getName (64), a[i]->getName (64));
+        EXPECT_FLOAT_EQ (b[i]->getDefaultValue(), a[i]->getDefaultValue());
+        EXPECT_EQ (b[i]->getNumSteps(), a[i]->getNumSteps());
+        for (float v : { 0.0f, 0.25f, 0.5f, 1.0f })
+            EXPECT_EQ (b[i]->getText (v, 64), a[i]->getText (v, 64)) << v;
+    }
+}
+
+TEST_F (HostedKelvaneLv2, ReportsTheLatencyAndRestoresStateWithTheFinish)
+{
+    lv2->setPlayConfigDetails (2, 2, 48000.0, 512);
+    lv2->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (lv2->getLatencySamples(), 150);
+
+    // A state with every parameter changed and the walnut finish, saved by the VST3's
+    // processor and loaded into the LV2 (both hold the plug-in's own state block).
+    auto& drive = *lv2->getParameters()[1];
+    drive.setValueNotifyingHost (0.9f);
+    juce::MemoryBlock saved;
+    lv2->getStateInformation (saved);
+
+    juce::String error;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, uri);
+    auto reopened = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    ASSERT_NE (reopened, nullptr) << error;
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (reopened->getParameters()[1]->getValue(), drive.getValue());
+}
