@@ -4,7 +4,8 @@
 # The client is compiled from the build-tree copy that PatchVst3Wrapper.cmake made, with:
 #  - the URID map, options and bounded block length optional: without them the plug-in maps
 #    URIs itself and prepares for blocks of up to 8192 samples;
-#  - the event ports optional: output events go to scratch memory when nobody listens.
+#  - the event ports optional: output events go to scratch memory when nobody listens;
+#  - choice parameters' scale points in the parameter's own units.
 
 set(lv2_client "${patched_root}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
 file(READ "${lv2_client}" lv2_text)
@@ -153,6 +154,17 @@ private:
 
 class LV2PluginInstance : private AudioProcessorListener
 {]=])
+
+# Scale points in the parameter's own units, as its range is written (the client wrote the
+# normalised 0…1 values, so a host labelled a six-way choice over 0…5 "CD" at 0 and nothing
+# anywhere else).
+kelvane_patch_lv2([=[                          "\t\trdf:value " << value << " ;\n"]=]
+[=[                          "\t\trdf:value " << [&]
+                          {
+                              if (auto* ranged = dynamic_cast<const RangedAudioParameter*> (&param))
+                                  return ranged->convertFrom0to1 (value);
+                              return value;
+                          }() << " ;\n"]=])
 
 file(WRITE "${lv2_client}" "${lv2_text}")
 

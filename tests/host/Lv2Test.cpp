@@ -43,6 +43,9 @@ namespace
     protected:
         void SetUp() override
         {
+           #if KELVANE_SANITIZED
+            GTEST_SKIP() << "lilv's tools cannot load a bundle that needs the sanitizer runtime";
+           #endif
             searchThisBuildOnly();
             dir = makeTempFolder ("kelvane-lv2");
         }
@@ -57,8 +60,13 @@ TEST_F (Lv2Tools, Lv2infoListsTheAudioPortsAndTheLatency)
     const auto run = runTool ("lv2info", { uri }, false);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("Kelvane")) << run.output;
+    juce::StringArray symbols;
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        if (line.trim().startsWith ("Symbol:"))
+            symbols.add (line.fromFirstOccurrenceOf ("Symbol:", false, false).trim());
     for (auto* symbol : { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "latency" })
-        EXPECT_TRUE (run.output.contains (juce::String ("Symbol:              ") + symbol)) << symbol << "\n" << run.output;
+        EXPECT_TRUE (symbols.contains (symbol)) << symbol << "\n" << run.output;
+    EXPECT_TRUE (run.output.contains ("reportsLatency")) << run.output;
 }
 
 TEST_F (Lv2Tools, Lv2applyAgreesWithTheRendererAfterTheLatency)
@@ -131,60 +139,100 @@ protected:
     void SetUp() override
     {
         HostedKelvane::SetUp();
-        searchThisBuildOnly();
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, uri);
-        ASSERT_EQ (found.size(), 1);
-        juce::String error;
-        lv2 = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-        ASSERT_NE (lv2, nullptr) << error;
+        searchThisBuildOnly();   // read when the format is made
+        format = std::make_unique<juce::LV2PluginFormat>();
+        lv2 = create();
+        ASSERT_NE (lv2, nullptr);
     }
 
     void TearDown() override
     {
         lv2.reset();
+        format.reset();
         HostedKelvane::TearDown();
     }
 
-    juce::LV2PluginFormat format;
+    std::unique_ptr<juce::AudioPluginInstance> create()
+    {
+        // The format's world knows the bundles on the paths it was asked to search.
+        const auto identifiers = format->searchPathsForPlugins (juce::FileSearchPath (lv2Bundle().getParentDirectory().getFullPathName()), true);
+        EXPECT_TRUE (identifiers.contains (uri)) << identifiers.joinIntoString (", ");
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, uri);
+        EXPECT_EQ (found.size(), 1);
+        if (found.size() != 1)
+            return nullptr;
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*found[0], 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    std::unique_ptr<juce::LV2PluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> lv2;
 };
 
 TEST_F (HostedKelvaneLv2, TheTwelveParametersMatchTheVst3s)
 {
-    auto& vst3 = plugin();
-    const auto& a = vst3.getParameters();
-    const auto& b = lv2->getParameters();
-    ASSERT_GE (b.size(), 12);
+    const auto& lv2Parameters = lv2->getParameters();
+    const auto named = [&] (const juce::String& name) -> juce::AudioProcessorParameter* {
+        for (auto* p : lv2Parameters)
+            if (p->getName (64) == name)
+                return p;
+        return nullptr;
+    };
+
+    const auto& vst3Parameters = plugin().getParameters();
     for (int i = 0; i < 12; ++i)
     {
-        SCOPED_TRACE (a[i]->getName (64));
-        EXPECT_EQ (b[i]->getName (64), a[i]->getName (64));
-        EXPECT_FLOAT_EQ (b[i]->getDefaultValue(), a[i]->getDefaultValue());
-        EXPECT_EQ (b[i]->getNumSteps(), a[i]->getNumSteps());
-        for (float v : { 0.0f, 0.25f, 0.5f, 1.0f })
-            EXPECT_EQ (b[i]->getText (v, 64), a[i]->getText (v, 64)) << v;
+        auto* a = vst3Parameters[i];
+        SCOPED_TRACE (a->getName (64));
+        auto* b = named (a->getName (64));
+        ASSERT_NE (b, nullptr);
+        EXPECT_FLOAT_EQ (b->getDefaultValue(), a->getDefaultValue());
+        EXPECT_EQ (b->getNumSteps(), a->getNumSteps());
+        // An LV2 host prints values itself (numbers plainly), so the range is compared at its
+        // ends, and choices by their names.
+        for (float v : { 0.0f, 1.0f })
+        {
+            const auto expected = a->getText (v, 64), shown = b->getText (v, 64);
+            if (expected.containsOnly ("-+.0123456789"))
+                EXPECT_NEAR (shown.getDoubleValue(), expected.getDoubleValue(), 1e-3) << v;
+            else
+                EXPECT_EQ (shown, expected) << v;
+        }
+        // Choices and switches carry their names (the LV2's scale points).
+        if (a->getNumSteps() <= 6)
+        {
+            const auto names = b->getAllValueStrings();
+            ASSERT_EQ (names.size(), a->getNumSteps());
+            for (int step = 0; step < names.size(); ++step)
+                EXPECT_EQ (names[step], a->getText ((float) step / (float) (names.size() - 1), 64));
+        }
     }
 }
 
-TEST_F (HostedKelvaneLv2, ReportsTheLatencyAndRestoresStateWithTheFinish)
+TEST_F (HostedKelvaneLv2, ReportsTheLatencyAndRestoresItsState)
 {
     lv2->setPlayConfigDetails (2, 2, 48000.0, 512);
     lv2->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    const auto processOneBlock = [&] (juce::AudioPluginInstance& p) { block.clear(); p.processBlock (block, midi); };
+    processOneBlock (*lv2);
     EXPECT_EQ (lv2->getLatencySamples(), 150);
 
-    // A state with every parameter changed and the walnut finish, saved by the VST3's
-    // processor and loaded into the LV2 (both hold the plug-in's own state block).
-    auto& drive = *lv2->getParameters()[1];
+    // The host's saved state (the plug-in's own block inside) restores the parameters.
+    auto& drive = *lv2->getParameters()[2];
     drive.setValueNotifyingHost (0.9f);
+    processOneBlock (*lv2);   // an LV2 host sends parameter changes with the next block
     juce::MemoryBlock saved;
     lv2->getStateInformation (saved);
 
-    juce::String error;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, uri);
-    auto reopened = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    ASSERT_NE (reopened, nullptr) << error;
+    auto reopened = create();
+    ASSERT_NE (reopened, nullptr);
+    reopened->prepareToPlay (48000.0, 512);
     reopened->setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_FLOAT_EQ (reopened->getParameters()[1]->getValue(), drive.getValue());
+    processOneBlock (*reopened);
+    EXPECT_FLOAT_EQ (reopened->getParameters()[2]->getValue(), drive.getValue());
 }
