@@ -5,8 +5,8 @@
 #include "../support/Songs.h"
 #include "../support/TempFolder.h"
 #include "../support/ToolRun.h"
+#include "../support/WavFiles.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
@@ -16,27 +16,6 @@ namespace
 
     // lilv and JUCE's LV2 hosting find plug-ins on LV2_PATH; this build's bundle only.
     void searchThisBuildOnly() { setenv ("LV2_PATH", lv2Bundle().getParentDirectory().getFullPathName().toRawUTF8(), 1); }
-
-    void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-    {
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate,
-                                                                               (unsigned) audio.getNumChannels(), 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
-
-    juce::AudioBuffer<float> readWav (const juce::File& file)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio;
-    }
 
     class Lv2Tools : public ::testing::Test
     {
@@ -74,14 +53,14 @@ TEST_F (Lv2Tools, Lv2applyAgreesWithTheRendererAfterTheLatency)
     const double rate = 48000.0;
     const auto song = Songs::make ({ { 1.0, -30.0f, -60.0f }, { 3.0, -16.0f, -60.0f }, { 2.0, -10.0f } }, rate);
     const auto in = dir.getChildFile ("song.wav"), viaLv2 = dir.getChildFile ("lv2.wav"), viaRender = dir.getChildFile ("render.wav");
-    writeFloatWav (in, song, rate);
+    writeWav (in, song, rate);
 
     const auto lv2 = runTool ("lv2apply", { "-i", in.getFullPathName(), "-o", viaLv2.getFullPathName(), uri }, true);
     ASSERT_EQ (lv2.exitCode, 0) << lv2.output;
     const auto render = runTool (KELVANE_RENDER_TOOL, { in.getFullPathName(), viaRender.getFullPathName(), "--float" }, true);
     ASSERT_EQ (render.exitCode, 0) << render.output;
 
-    const auto a = readWav (viaLv2), b = readWav (viaRender);
+    const auto a = readAudio (viaLv2), b = readAudio (viaRender);
     ASSERT_EQ (a.getNumSamples(), song.getNumSamples());
     ASSERT_EQ (b.getNumSamples(), song.getNumSamples());
     ASSERT_EQ (a.getNumChannels(), 2);
@@ -98,10 +77,10 @@ TEST_F (Lv2Tools, SilenceInGivesSilenceOut)
     juce::AudioBuffer<float> silence (2, 24000);
     silence.clear();
     const auto in = dir.getChildFile ("silence.wav"), out = dir.getChildFile ("out.wav");
-    writeFloatWav (in, silence, 48000.0);
+    writeWav (in, silence, 48000.0);
     const auto run = runTool ("lv2apply", { "-i", in.getFullPathName(), "-o", out.getFullPathName(), uri }, true);
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    const auto result = readWav (out);
+    const auto result = readAudio (out);
     ASSERT_EQ (result.getNumSamples(), 24000);
     EXPECT_EQ (result.getMagnitude (0, 24000), 0.0f);
 }
@@ -110,7 +89,7 @@ TEST_F (Lv2Tools, BadOrMissingArgumentsAreRefusedWithoutACrash)
 {
     juce::AudioBuffer<float> tone = Signals::sine (1, 4800, 440.0, 48000.0, 0.3f);
     const auto in = dir.getChildFile ("mono.wav");
-    writeFloatWav (in, tone, 48000.0);
+    writeWav (in, tone, 48000.0);
     const auto out = dir.getChildFile ("out.wav").getFullPathName();
 
     struct Case { const char* name; juce::StringArray args; };

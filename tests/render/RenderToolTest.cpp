@@ -2,6 +2,7 @@
 #include "../support/Ebur128Reference.h"
 #include "../support/Signals.h"
 #include "../support/ToolRun.h"
+#include "../support/WavFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -11,30 +12,6 @@ namespace
     ToolRun render (const juce::StringArray& args, bool captureStdErr = false)
     {
         return runTool (KELVANE_RENDER_TOOL, args, captureStdErr);
-    }
-
-    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 32)
-    {
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate,
-                                                                               (unsigned) audio.getNumChannels(), bits, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
-
-    juce::AudioBuffer<float> readAudio (const juce::File& file, double* rate = nullptr)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        if (rate != nullptr)
-            *rate = reader->sampleRate;
-        return audio;
     }
 
     class RenderTool : public ::testing::Test
