@@ -1,6 +1,7 @@
 #include "../support/TempFolder.h"
 #include "../support/Pixels.h"
 #include "../support/ToolRun.h"
+#include "../support/WavFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -147,12 +148,7 @@ TEST_F (SnapshotTool, PlayingTheDemoShowsTheChorusLouderThanTheVerseAndSilenceAt
     juce::AudioBuffer<float> silence (2, 96000);
     silence.clear();
     const auto wav = dir.getChildFile ("silence.wav");
-    {
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (wav), 48000.0, 2, 24, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
-    }
+    writeWav (wav, silence, 48000.0, 24);
     const auto quiet = shoot ("quiet.png", { "--play", wav.getFullPathName(), "--at", "1.5" });
     EXPECT_NEAR (needleDegrees (quiet, 56), -40.0f, 1.0f);
     EXPECT_NEAR (needleDegrees (quiet, 262), -40.0f, 1.0f);
