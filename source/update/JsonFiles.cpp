@@ -27,18 +27,32 @@ namespace qvupdate
         return lock;
     }
 
-    bool isNestingWithin (const juce::String& text, int maximumDepth) noexcept
+    bool isSafeForJuceParser (const juce::String& text) noexcept
     {
-        int depth = 0;
+        int depth = 0, digits = 0;
         bool inString = false, escaped = false;
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        juce::juce_wchar previous = 0, beforeDigits = 0;
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); previous = *p, ++p)
         {
             const auto c = *p;
+            const bool digit = c >= '0' && c <= '9';
+            if (! digit)
+                digits = 0;
+
             if (inString)
             {
                 if (escaped)          escaped = false;
                 else if (c == '\\')   escaped = true;
                 else if (c == '"')    inString = false;
+            }
+            else if (digit)
+            {
+                if (digits++ == 0)
+                    beforeDigits = previous;
+                // A fraction's or an exponent's digits are read as a double; only a number's
+                // leading digits are gathered as a 64-bit integer.
+                if (digits > maximumJsonIntegerDigits && beforeDigits != '.' && beforeDigits != 'e' && beforeDigits != 'E')
+                    return false;
             }
             else if (c == '"')
             {
@@ -46,7 +60,7 @@ namespace qvupdate
             }
             else if (c == '[' || c == '{')
             {
-                if (++depth > maximumDepth)
+                if (++depth > maximumJsonNesting)
                     return false;
             }
             else if (c == ']' || c == '}')
@@ -57,44 +71,9 @@ namespace qvupdate
         return true;
     }
 
-    bool hasNoOverlongInteger (const juce::String& text) noexcept
-    {
-        bool inString = false, escaped = false;
-        int run = 0;
-        juce::juce_wchar previous = 0, beforeRun = 0;
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-            if (inString)
-            {
-                if (escaped)          escaped = false;
-                else if (c == '\\')   escaped = true;
-                else if (c == '"')    inString = false;
-            }
-            else if (c >= '0' && c <= '9')
-            {
-                if (run++ == 0)
-                    beforeRun = previous;
-                // A fraction's or an exponent's digits are read as a double; only a number's
-                // leading digits are gathered as a 64-bit integer.
-                if (run > maximumJsonIntegerDigits && beforeRun != '.' && beforeRun != 'e' && beforeRun != 'E')
-                    return false;
-            }
-            else
-            {
-                inString = c == '"';
-            }
-
-            if (! (c >= '0' && c <= '9'))
-                run = 0;
-            previous = c;
-        }
-        return true;
-    }
-
     juce::var parseJson (const juce::String& text)
     {
-        if (! isNestingWithin (text, maximumJsonNesting) || ! hasNoOverlongInteger (text))
+        if (! isSafeForJuceParser (text))
             return {};
         return juce::JSON::parse (text);
     }

@@ -15,19 +15,17 @@ namespace qvupdate
     // The process's handle on the named lock "QuorvelUpdatesState".
     juce::InterProcessLock& stateLock();
 
-    // JUCE's parser recurses once per nesting level; deeper documents are refused unread.
+    // Documents JUCE's parser cannot take safely are refused unread: it recurses once per
+    // nesting level, and gathers a number's leading digits in a 64-bit integer without a
+    // check (undefined behaviour past 18 digits).
     inline constexpr int maximumJsonNesting = 64;
-    bool isNestingWithin (const juce::String& jsonText, int maximumDepth) noexcept;
-
-    // JUCE's parser gathers a number's leading digits in a 64-bit integer without a check, which
-    // overflows (undefined behaviour) past 18 digits; such documents are refused unread.
     inline constexpr int maximumJsonIntegerDigits = 18;
-    bool hasNoOverlongInteger (const juce::String& jsonText) noexcept;
+    bool isSafeForJuceParser (const juce::String& jsonText) noexcept;
 
     // A JSON object proper (var::isObject() is also true for arrays).
     inline bool isJsonObject (const juce::var& v) { return v.getDynamicObject() != nullptr; }
 
-    // Parsed JSON, or void when the text is not JSON or nests deeper than the limit.
+    // Parsed JSON, or void when the text is not JSON or not safe for JUCE's parser.
     juce::var parseJson (const juce::String& text);
 
     // Parsed JSON from raw bytes (a download or a file's contents), or void when they are not
