@@ -3,6 +3,7 @@
 #include "HostFixture.h"
 #include "../support/Signals.h"
 #include "../support/Songs.h"
+#include "../support/StateFixtures.h"
 #include "../support/TempFolder.h"
 #include "../support/ToolRun.h"
 #include "../support/WavFiles.h"
@@ -214,4 +215,43 @@ TEST_F (HostedKelvaneLv2, ReportsTheLatencyAndRestoresItsState)
     reopened->setStateInformation (saved.getData(), (int) saved.getSize());
     processOneBlock (*reopened);
     EXPECT_FLOAT_EQ (reopened->getParameters()[2]->getValue(), drive.getValue());
+}
+
+TEST_F (HostedKelvaneLv2, TheFinishAndEveryParameterTravelInTheHostsSavedState)
+{
+    // An LV2 host keeps the plug-in's own state block (base64, as the plug-in stores it) in its
+    // saved preset. A preset holding a block with every parameter changed and the walnut finish
+    // must come back out of a new instance unchanged.
+    lv2->prepareToPlay (48000.0, 512);
+    juce::MemoryBlock preset;
+    lv2->getStateInformation (preset);
+    const auto text = preset.toString();
+    const auto key = juce::String ("StateString> \"");
+    const auto start = text.indexOf (key) + key.length(), end = text.indexOf (start, "\"");
+    ASSERT_GT (start, key.length() - 1);
+    ASSERT_GT (end, start);
+
+    const auto block = StateFixtures::stateWithEveryParameterChanged();
+    const auto edited = text.substring (0, start) + block.toBase64Encoding() + text.substring (end);
+
+    auto reopened = create();
+    ASSERT_NE (reopened, nullptr);
+    reopened->prepareToPlay (48000.0, 512);
+    reopened->setStateInformation (edited.toRawUTF8(), (int) edited.getNumBytesAsUTF8());
+
+    juce::MemoryBlock resaved;
+    reopened->getStateInformation (resaved);
+    const auto resavedText = resaved.toString();
+    const auto from = resavedText.indexOf (key) + key.length();
+    juce::MemoryBlock inner;
+    ASSERT_TRUE (inner.fromBase64Encoding (resavedText.substring (from, resavedText.indexOf (from, "\""))));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->getBoolAttribute (StateProperty::walnut));
+    for (auto [id, value] : StateFixtures::everyParameterChanged)
+    {
+        const auto* param = xml->getChildByAttribute ("id", id);
+        ASSERT_NE (param, nullptr) << id;
+        EXPECT_NEAR (param->getDoubleAttribute ("value"), value, 1e-4) << id;
+    }
 }
