@@ -119,7 +119,11 @@ protected:
     void SetUp() override
     {
         HostedKelvane::SetUp();
-        searchThisBuildOnly();   // read when the format is made
+        // JUCE's LV2 hosting also searches ~/.lv2, where the main job installs a release
+        // build; a home of this test's own keeps it to this build's bundle.
+        savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        home = makeTempFolder ("kelvane-lv2-home");
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         format = std::make_unique<juce::LV2PluginFormat>();
         lv2 = create();
         ASSERT_NE (lv2, nullptr);
@@ -129,6 +133,8 @@ protected:
     {
         lv2.reset();
         format.reset();
+        setenv ("HOME", savedHome.toRawUTF8(), 1);
+        home.deleteRecursively();
         HostedKelvane::TearDown();
     }
 
@@ -148,6 +154,8 @@ protected:
         return instance;
     }
 
+    juce::String savedHome;
+    juce::File home;
     std::unique_ptr<juce::LV2PluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> lv2;
 };
