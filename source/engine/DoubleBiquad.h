@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StereoView.h"
+
 #include <array>
 #include <cstddef>
 
@@ -76,3 +78,36 @@ private:
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     std::array<std::array<double, 2>, 2> state {};
 };
+
+// Biquads in series over a float block, in place, in double between them: both channels as the
+// two lanes of one vector, or the one channel of a mono block.
+template <std::size_t N>
+inline void processCascade (const std::array<DoubleBiquad*, N>& cascade, StereoView block) noexcept
+{
+    const auto n = (std::size_t) block.numSamples;
+    if (! block.isMono())
+    {
+        // Both channels in one loop: two independent recursions keep the pipeline busy.
+        float* l = block.left;
+        float* r = block.right;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            DoubleBiquad::Pair v { (double) l[i], (double) r[i] };
+            for (auto* f : cascade)
+                v = f->processPair (v);
+            l[i] = (float) v[0];
+            r[i] = (float) v[1];
+        }
+    }
+    else
+    {
+        float* x = block.left;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            double v = x[i];
+            for (auto* f : cascade)
+                v = f->process (0, v);
+            x[i] = (float) v;
+        }
+    }
+}

@@ -75,24 +75,7 @@ void TubeStage::updateTubeConstants (float drive, float bias) noexcept
 void TubeStage::process (StereoView view) noexcept
 {
     const auto numSamples = (size_t) view.numSamples;
-    if (! view.isMono())
-    {
-        // Both channels in one loop: two independent recursions keep the pipeline busy.
-        float* l = view.left;
-        float* r = view.right;
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            const auto y = warmthHighShelf.processPair (warmthLowShelf.processPair (DoubleBiquad::Pair { (double) l[i], (double) r[i] }));
-            l[i] = (float) y[0];
-            r[i] = (float) y[1];
-        }
-    }
-    else
-    {
-        float* x = view.left;
-        for (size_t i = 0; i < numSamples; ++i)
-            x[i] = (float) warmthHighShelf.process (0, warmthLowShelf.process (0, x[i]));
-    }
+    processCascade (std::array<DoubleBiquad*, 2> { &warmthLowShelf, &warmthHighShelf }, view);
 
     float* channels[] = { view.left, view.right };
     juce::dsp::AudioBlock<float> block (channels, view.isMono() ? 1u : 2u, numSamples);

@@ -31,30 +31,5 @@ void ModeEq::setMode (const TargetMode& mode) noexcept
 
 void ModeEq::process (StereoView block) noexcept
 {
-    const auto n = (size_t) block.numSamples;
-    if (! block.isMono())
-    {
-        // Both channels in one loop: two independent recursions keep the pipeline busy.
-        float* l = block.left;
-        float* r = block.right;
-        for (size_t i = 0; i < n; ++i)
-        {
-            DoubleBiquad::Pair v { (double) l[i], (double) r[i] };
-            for (auto& f : filters)
-                v = f.processPair (v);
-            l[i] = (float) v[0];
-            r[i] = (float) v[1];
-        }
-    }
-    else
-    {
-        float* x = block.left;
-        for (size_t i = 0; i < n; ++i)
-        {
-            double v = x[i];
-            for (auto& f : filters)
-                v = f.process (0, v);
-            x[i] = (float) v;
-        }
-    }
+    processCascade (std::array<DoubleBiquad*, 4> { &filters[0], &filters[1], &filters[2], &filters[3] }, block);
 }
