@@ -5,7 +5,8 @@
 #  - the URID map, options and bounded block length optional: without them the plug-in maps
 #    URIs itself and prepares for blocks of up to 8192 samples;
 #  - the event ports optional: output events go to scratch memory when nobody listens;
-#  - choice parameters' scale points in the parameter's own units.
+#  - choice parameters' scale points in the parameter's own units;
+#  - no empty maintainer links.
 
 set(lv2_client "${patched_root}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
 file(READ "${lv2_client}" lv2_text)
@@ -132,7 +133,13 @@ kelvane_patch_lv2([=[            const auto* mapFeature = findMatchingFeatureDat
             return new LV2PluginInstance { sampleRate, blockSize, pathToBundle, *mapFeature };]=])
 kelvane_patch_lv2([=[class LV2PluginInstance : private AudioProcessorListener
 {]=]
-[=[// URIDs for hosts that bring no map of their own: one table for every instance in the process.
+[=[// One line of the manifest's maintainer, left out when the project names no such link.
+static String maintainerLink (const char* property, const char* scheme, const char* link)
+{
+    return *link == 0 ? String() : "\t\t" + String (property) + " <" + scheme + link + "> ;\n";
+}
+
+// URIDs for hosts that bring no map of their own: one table for every instance in the process.
 class FallbackUridMap
 {
 public:
@@ -165,6 +172,13 @@ kelvane_patch_lv2([=[                          "\t\trdf:value " << value << " ;\
                                   return ranged->convertFrom0to1 (value);
                               return value;
                           }() << " ;\n"]=])
+
+# The maintainer's homepage and mail box only when the project names them: empty links resolve
+# against the manifest's own file, and hosts showed dsp.ttl as the maker's e-mail address.
+kelvane_patch_lv2([=[              "\t\tfoaf:homepage <" JucePlugin_ManufacturerWebsite "> ;\n"
+              "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"]=]
+[=[              << maintainerLink ("foaf:homepage", "", JucePlugin_ManufacturerWebsite)
+              << maintainerLink ("foaf:mbox", "mailto:", JucePlugin_ManufacturerEmail) <<]=])
 
 file(WRITE "${lv2_client}" "${lv2_text}")
 

@@ -40,6 +40,11 @@ TEST_F (Lv2Tools, Lv2infoListsTheAudioPortsAndTheLatency)
     const auto run = runTool ("lv2info", { uri }, false);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("Kelvane")) << run.output;
+    // The maker has a name and no links pointing back into the bundle's own files.
+    EXPECT_TRUE (run.output.contains ("Author:            Quorvel")) << run.output;
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        if (line.trim().startsWith ("Author"))
+            EXPECT_FALSE (line.contains (".ttl")) << line;
     juce::StringArray symbols;
     for (const auto& line : juce::StringArray::fromLines (run.output))
         if (line.trim().startsWith ("Symbol:"))
@@ -107,9 +112,36 @@ TEST_F (Lv2Tools, BadOrMissingArgumentsAreRefusedWithoutACrash)
         EXPECT_LT (run.exitCode, 128) << c.name << " died of a signal: " << run.output;
     }
 
-    // A mono file is spread over both inputs, as lv2apply does for every plug-in.
-    const auto run = runTool ("lv2apply", { "-i", in.getFullPathName(), "-o", out, uri }, true);
-    EXPECT_EQ (run.exitCode, 0) << run.output;
+}
+
+// LV2 ports are fixed, so the bundle is stereo; a host plays a mono track into both inputs
+// (lv2apply does so with a mono file). Both outputs must then be the VST3's mono output: the
+// stereo path with equal channels is the mono path.
+TEST_F (Lv2Tools, AMonoFileThroughBothInputsSoundsLikeTheMonoRender)
+{
+    const double rate = 48000.0;
+    auto song = Songs::make ({ { 1.0, -30.0f, -60.0f }, { 2.0, -12.0f, -50.0f } }, rate);
+    juce::AudioBuffer<float> mono (1, song.getNumSamples());
+    mono.copyFrom (0, 0, song, 0, 0, song.getNumSamples());
+    const auto in = dir.getChildFile ("mono.wav"), viaLv2 = dir.getChildFile ("lv2.wav"), viaRender = dir.getChildFile ("render.wav");
+    writeWav (in, mono, rate);
+
+    const auto lv2 = runTool ("lv2apply", { "-i", in.getFullPathName(), "-o", viaLv2.getFullPathName(), uri }, true);
+    ASSERT_EQ (lv2.exitCode, 0) << lv2.output;
+    const auto render = runTool (KELVANE_RENDER_TOOL, { in.getFullPathName(), viaRender.getFullPathName(), "--float" }, true);
+    ASSERT_EQ (render.exitCode, 0) << render.output;
+
+    auto a = readAudio (viaLv2);
+    const auto b = readAudio (viaRender);
+    ASSERT_EQ (b.getNumChannels(), 1);
+    ASSERT_EQ (a.getNumChannels(), 2);
+    const int latency = 150, n = mono.getNumSamples() - latency;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        juce::AudioBuffer<float> side (a.getArrayOfWritePointers() + channel, 1, a.getNumSamples());
+        EXPECT_EQ (Signals::maxAbsDifference (side, b, latency, 0, n), 0.0f) << "channel " << channel;
+    }
+    EXPECT_GT (b.getMagnitude (0, 0, n), 0.1f);
 }
 
 // JUCE's LV2 hosting: the same parameters, latency and saved state as the VST3.
@@ -138,6 +170,20 @@ protected:
         HostedKelvane::TearDown();
     }
 
+    // A preset of this instance's with the plug-in's own state block replaced by the given one;
+    // empty when the preset has no such block.
+    juce::String presetHolding (const juce::MemoryBlock& block)
+    {
+        juce::MemoryBlock preset;
+        lv2->getStateInformation (preset);
+        const auto text = preset.toString();
+        const auto start = text.indexOf (stateKey);
+        if (start < 0)
+            return {};
+        const auto from = start + stateKey.length(), end = text.indexOf (from, "\"");
+        return end < from ? juce::String() : text.substring (0, from) + block.toBase64Encoding() + text.substring (end);
+    }
+
     std::unique_ptr<juce::AudioPluginInstance> create()
     {
         // The format's world knows the bundles on the paths it was asked to search.
@@ -154,6 +200,7 @@ protected:
         return instance;
     }
 
+    inline static const juce::String stateKey { "StateString> \"" };
     juce::String savedHome;
     juce::File home;
     std::unique_ptr<juce::LV2PluginFormat> format;
@@ -231,26 +278,18 @@ TEST_F (HostedKelvaneLv2, TheFinishAndEveryParameterTravelInTheHostsSavedState)
     // saved preset. A preset holding a block with every parameter changed and the walnut finish
     // must come back out of a new instance unchanged.
     lv2->prepareToPlay (48000.0, 512);
-    juce::MemoryBlock preset;
-    lv2->getStateInformation (preset);
-    const auto text = preset.toString();
-    const auto key = juce::String ("StateString> \"");
-    const auto start = text.indexOf (key) + key.length(), end = text.indexOf (start, "\"");
-    ASSERT_GT (start, key.length() - 1);
-    ASSERT_GT (end, start);
-
-    const auto block = StateFixtures::stateWithEveryParameterChanged();
-    const auto edited = text.substring (0, start) + block.toBase64Encoding() + text.substring (end);
+    const auto preset = presetHolding (StateFixtures::stateWithEveryParameterChanged());
+    ASSERT_TRUE (preset.isNotEmpty());
 
     auto reopened = create();
     ASSERT_NE (reopened, nullptr);
     reopened->prepareToPlay (48000.0, 512);
-    reopened->setStateInformation (edited.toRawUTF8(), (int) edited.getNumBytesAsUTF8());
+    reopened->setStateInformation (preset.toRawUTF8(), (int) preset.getNumBytesAsUTF8());
 
     juce::MemoryBlock resaved;
     reopened->getStateInformation (resaved);
     const auto resavedText = resaved.toString();
-    const auto from = resavedText.indexOf (key) + key.length();
+    const auto from = resavedText.indexOf (stateKey) + stateKey.length();
     juce::MemoryBlock inner;
     ASSERT_TRUE (inner.fromBase64Encoding (resavedText.substring (from, resavedText.indexOf (from, "\""))));
     const auto xml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
@@ -262,4 +301,36 @@ TEST_F (HostedKelvaneLv2, TheFinishAndEveryParameterTravelInTheHostsSavedState)
         ASSERT_NE (param, nullptr) << id;
         EXPECT_NEAR (param->getDoubleAttribute ("value"), value, 1e-4) << id;
     }
+}
+
+TEST_F (HostedKelvaneLv2, SoundsSampleForSampleLikeTheVst3WithEveryParameterChanged)
+{
+    const double rate = 48000.0;
+    const int blockSize = 512;
+    const auto settings = StateFixtures::stateWithEveryParameterChanged();
+
+    auto& vst3 = plugin();
+    Vst3Host::prepare (vst3, rate, blockSize);
+    const auto wrapped = Vst3Host::wrapComponentState (settings);
+    vst3.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+
+    lv2->setPlayConfigDetails (2, 2, rate, blockSize);
+    lv2->prepareToPlay (rate, blockSize);
+    const auto preset = presetHolding (settings);
+    ASSERT_TRUE (preset.isNotEmpty());
+    lv2->setStateInformation (preset.toRawUTF8(), (int) preset.getNumBytesAsUTF8());
+
+    // Loud enough for KEL AI to listen and take a result, so its values reach the sound too.
+    const auto song = Songs::make ({ { 1.0, -30.0f, -60.0f }, { 5.0, -14.0f, -60.0f }, { 1.0, -40.0f, -55.0f } }, rate);
+    juce::AudioBuffer<float> a (song), b (song);
+    juce::MidiBuffer midi;
+    for (int start = 0; start + blockSize <= song.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> blockA (a.getArrayOfWritePointers(), 2, start, blockSize);
+        juce::AudioBuffer<float> blockB (b.getArrayOfWritePointers(), 2, start, blockSize);
+        vst3.processBlock (blockA, midi);
+        lv2->processBlock (blockB, midi);
+    }
+    EXPECT_EQ (Signals::maxAbsDifference (a, b), 0.0f);
+    EXPECT_GT (Signals::maxAbsDifference (a, song), 0.01f);   // the settings did change the sound
 }
