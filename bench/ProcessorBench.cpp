@@ -28,7 +28,7 @@ namespace
     }
 
     // Runs the processor over a looping programme, one block per iteration.
-    void runProcessor (benchmark::State& state, bool kel)
+    void runProcessor (benchmark::State& state, bool kel, bool truePeak = false)
     {
         const double rate = (double) state.range (0);
         const int block = (int) state.range (1);
@@ -40,6 +40,8 @@ namespace
             applyParameterSetting (processor, ParamId::dehiss, "60");
             applyParameterSetting (processor, ParamId::revive, "60");
         }
+        if (truePeak)
+            applyParameterSetting (processor, ParamId::truepeak, "on");
         processor.setRateAndBufferSizeDetails (rate, block);
         processor.prepareToPlay (rate, block);
 
@@ -61,6 +63,8 @@ namespace
 
     void BM_ProcessBlock (benchmark::State& state)        { runProcessor (state, false); }
     void BM_ProcessBlockKelOn (benchmark::State& state)   { runProcessor (state, true); }
+    void BM_ProcessBlockTruePeak (benchmark::State& state)      { runProcessor (state, false, true); }
+    void BM_ProcessBlockKelOnTruePeak (benchmark::State& state) { runProcessor (state, true, true); }
 
     void BM_OversamplerRoundTrip (benchmark::State& state)
     {
@@ -111,6 +115,8 @@ BENCHMARK (BM_JuceOversamplerRoundTrip)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_OversamplerRoundTrip)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_ProcessBlock)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_ProcessBlockKelOn)->Apply (rateAndBlockGrid);
+BENCHMARK (BM_ProcessBlockTruePeak)->Apply (rateAndBlockGrid);
+BENCHMARK (BM_ProcessBlockKelOnTruePeak)->Apply (rateAndBlockGrid);
 
 int main (int argc, char** argv)
 {

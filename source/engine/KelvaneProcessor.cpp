@@ -15,7 +15,8 @@ KelvaneProcessor::KelvaneProcessor()
             parameters.getRawParameterValue (ParamId::mix),     parameters.getRawParameterValue (ParamId::output),
             parameters.getRawParameterValue (ParamId::mode),    parameters.getRawParameterValue (ParamId::kel),
             parameters.getRawParameterValue (ParamId::kelauto), parameters.getRawParameterValue (ParamId::dehiss),
-            parameters.getRawParameterValue (ParamId::revive),  parameters.getRawParameterValue (ParamId::limiter) };
+            parameters.getRawParameterValue (ParamId::revive),  parameters.getRawParameterValue (ParamId::limiter),
+            parameters.getRawParameterValue (ParamId::truepeak) };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout KelvaneProcessor::createParameterLayout()
@@ -54,6 +55,7 @@ MasteringChain::Controls KelvaneProcessor::readControls() const noexcept
     c.kel = raw.kel->load() > 0.5f;
     c.kelauto = raw.kelauto->load() > 0.5f;
     c.limiter = raw.limiter->load() > 0.5f;
+    c.truePeak = raw.truepeak->load() > 0.5f;
     return c;
 }
 

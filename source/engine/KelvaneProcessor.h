@@ -67,6 +67,7 @@ private:
         std::atomic<float>* dehiss;
         std::atomic<float>* revive;
         std::atomic<float>* limiter;
+        std::atomic<float>* truepeak;
     };
 
     MasteringChain::Controls readControls() const noexcept;

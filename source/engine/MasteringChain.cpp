@@ -28,6 +28,7 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     tube.prepare (sampleRate, preparedBlockSize);
     glue.prepare (sampleRate, preparedBlockSize);
     limiter.setEnabled (controls.limiter);
+    limiter.setTruePeak (controls.truePeak);
     limiter.prepare (sampleRate, preparedBlockSize);
     dryOversampler.initProcessing ((size_t) preparedBlockSize);
     dryRunning = false;
@@ -261,6 +262,7 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
     buffer.applyGain (0, N, Db::toGain (t));
 
     limiter.setEnabled (limiterOn);
+    limiter.setTruePeak (controls.truePeak);
     limiter.process (view);
 
     if (kel)

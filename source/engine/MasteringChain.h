@@ -29,6 +29,7 @@ public:
         float drive = 3.0f, warmth = 50.0f, bias = 35.0f, mix = 100.0f, dehiss = 50.0f, revive = 50.0f;
         int mode = 0;
         bool kel = false, kelauto = true, limiter = true, bypassed = false;
+        bool truePeak = false;   // the limiter detects inter-sample peaks
         bool relisten = false;   // restart the analysis now (dropped while KEL AI is off)
     };
 

@@ -16,9 +16,12 @@ namespace ParamId
     inline constexpr const char* dehiss  = "dehiss";
     inline constexpr const char* revive  = "revive";
     inline constexpr const char* limiter = "limiter";
+    // Added in version 2 of the layout, after the original twelve, so their automation and
+    // saved states are untouched.
+    inline constexpr const char* truepeak = "truepeak";
 
     inline constexpr const char* all[] = { input, drive, warmth, bias, mix, output,
-                                           mode, kel, kelauto, dehiss, revive, limiter };
+                                           mode, kel, kelauto, dehiss, revive, limiter, truepeak };
 }
 
 // Non-parameter property of the state tree: true selects the walnut faceplate.

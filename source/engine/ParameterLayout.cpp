@@ -4,6 +4,7 @@
 namespace
 {
     constexpr int versionHint = 1;
+    constexpr int truePeakVersionHint = 2;   // the version that added the true-peak switch
 
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name,
                                                           float lo, float hi, float step, float def)
@@ -12,9 +13,9 @@ namespace
                                                             juce::NormalisableRange<float> (lo, hi, step), def);
     }
 
-    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name, bool def)
+    std::unique_ptr<juce::AudioParameterBool> makeSwitch (const char* id, const char* name, bool def, int hint = versionHint)
     {
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, versionHint }, name, def);
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, hint }, name, def);
     }
 }
 
@@ -39,7 +40,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createKelvaneParameterLayout
                 makeSwitch (ParamId::kelauto, "Kel Auto Listen", true),
                 makeFloat (ParamId::dehiss, "De-Hiss", 0.0f, 100.0f, 0.1f, 50.0f),
                 makeFloat (ParamId::revive, "Revive",  0.0f, 100.0f, 0.1f, 50.0f),
-                makeSwitch (ParamId::limiter, "Limiter", true));
+                makeSwitch (ParamId::limiter, "Limiter", true),
+                makeSwitch (ParamId::truepeak, "True Peak", false, truePeakVersionHint));
 
     return layout;
 }

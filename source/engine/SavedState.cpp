@@ -1,4 +1,5 @@
 #include "SavedState.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -105,6 +106,16 @@ namespace SavedState
             return;
 
         sanitise (tree, parameters);
+
+        // States saved before the true-peak switch existed reopen with it off, as they sounded.
+        if (! tree.getChildWithProperty (idProperty, ParamId::truepeak).isValid())
+        {
+            juce::ValueTree truePeak ("PARAM");
+            truePeak.setProperty (idProperty, ParamId::truepeak, nullptr);
+            truePeak.setProperty (valueProperty, 0.0, nullptr);
+            tree.appendChild (truePeak, nullptr);
+        }
+
         parameters.replaceState (tree);
     }
 }

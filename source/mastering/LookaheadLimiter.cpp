@@ -16,6 +16,11 @@ void LookaheadLimiter::prepare (double sampleRate, int maximumBlockSize)
     fastRelease = onePoleCoefficient (0.035, sampleRate);
     longOverThreshold = std::max (1, (int) (0.005 * sampleRate));
     fadeStep = (float) (1.0 / (0.020 * sampleRate));
+
+    blockCapacity = std::max (1, maximumBlockSize);
+    estimator.prepare (blockCapacity);
+    truePeaks.assign ((size_t) (blockCapacity + TruePeakEstimator::paddingAfter), 0.0f);
+    shortRamp = std::max (1, lookahead - 2 * TruePeakEstimator::delay + 1);
     reset();
 }
 
@@ -34,9 +39,54 @@ void LookaheadLimiter::reset() noexcept
     rampIndex = 0;
     rampSum = (float) lookahead;
     fade = enabled ? 1.0f : 0.0f;   // starts where the switch stands, without a fade
+    estimator.reset();
+    truePeakRunning = false;
+}
+
+// Picks up from the sample-peak detector: the estimator's history is the input the delay holds,
+// and the short ramp sums the newest entries of the shared window.
+void LookaheadLimiter::startTruePeaks() noexcept
+{
+    const auto ringLength = (int) delayFirst.size();
+    float first[TruePeakEstimator::taps], last[TruePeakEstimator::taps];
+    for (int k = 0; k < TruePeakEstimator::taps; ++k)
+    {
+        const auto index = (size_t) ((writeIndex - TruePeakEstimator::taps + k + 2 * ringLength) % ringLength);
+        first[k] = delayFirst[index];
+        last[k] = delayLast[index];
+    }
+    estimator.continueFrom (first, last);
+
+    shortRampIndex = (rampIndex - shortRamp + lookahead) % lookahead;
+    shortRampSum = 0.0f;
+    for (int k = 1; k <= shortRamp; ++k)
+        shortRampSum += rampWindow[(size_t) ((rampIndex - k + lookahead) % lookahead)];
+    truePeakRunning = true;
 }
 
 void LookaheadLimiter::process (StereoView block) noexcept
+{
+    if (! truePeak)
+    {
+        truePeakRunning = false;
+        processSamples<false> (block, nullptr);
+        return;
+    }
+
+    if (! truePeakRunning)
+        startTruePeaks();
+
+    for (int start = 0; start < block.numSamples; start += blockCapacity)
+    {
+        const int n = std::min (blockCapacity, block.numSamples - start);
+        const StereoView part { block.left + start, block.right != nullptr ? block.right + start : nullptr, n };
+        estimator.process ({ part.left, part.right, n }, truePeaks.data());
+        processSamples<true> (part, truePeaks.data());
+    }
+}
+
+template <bool detectTruePeaks>
+void LookaheadLimiter::processSamples (StereoView block, const float* estimates) noexcept
 {
     float* first = block.left;
     float* last = block.last();
@@ -45,11 +95,17 @@ void LookaheadLimiter::process (StereoView block) noexcept
     const auto ringLength = (int) delayFirst.size();
     const auto window = (std::int64_t) lookahead + 1;
     const auto invLookahead = 1.0f / (float) lookahead;
+    const float limit = detectTruePeaks ? ceiling * truePeakAllowance : ceiling;
+    const float invShortRamp = 1.0f / (float) shortRamp;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float peak = std::max (std::abs (first[i]), std::abs (last[i]));
-        const float wanted = peak > ceiling ? ceiling / peak : 1.0f;
+        float peak;
+        if constexpr (detectTruePeaks)
+            peak = estimates[i];
+        else
+            peak = std::max (std::abs (first[i]), std::abs (last[i]));
+        const float wanted = peak > limit ? limit / peak : 1.0f;
 
         // Sliding minimum of the wanted gain over the last L + 1 samples.
         while (queueHead != queueTail)
@@ -80,10 +136,19 @@ void LookaheadLimiter::process (StereoView block) noexcept
         else
             smoothedGain += (held - smoothedGain) * (1.0f - release);
 
+        if constexpr (detectTruePeaks)
+        {
+            shortRampSum += smoothedGain - rampWindow[(size_t) shortRampIndex];
+            shortRampIndex = shortRampIndex + 1 == lookahead ? 0 : shortRampIndex + 1;
+        }
         rampSum += smoothedGain - rampWindow[(size_t) rampIndex];
         rampWindow[(size_t) rampIndex] = smoothedGain;
         rampIndex = rampIndex + 1 == lookahead ? 0 : rampIndex + 1;
-        float gain = std::clamp (rampSum * invLookahead, 0.0f, 1.0f);
+        float gain;
+        if constexpr (detectTruePeaks)
+            gain = std::clamp (shortRampSum * invShortRamp, 0.0f, 1.0f);
+        else
+            gain = std::clamp (rampSum * invLookahead, 0.0f, 1.0f);
 
         fade = enabled ? std::min (1.0f, fade + fadeStep) : std::max (0.0f, fade - fadeStep);
         if (fade < 1.0f)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../engine/StereoView.h"
+#include "TruePeakEstimator.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,13 @@
 // straight line over the L samples before each peak, holds, then releases with 35 ms after
 // short overs and 150 ms after long ones; a final clamp holds the ceiling. The L-sample delay
 // stays in the path when the limiter is switched off, so the latency never changes.
+//
+// With true-peak detection on, the detector reads the inter-sample peak estimate of the
+// look-ahead input instead of the samples, and holds the estimate 0.15 dB under the ceiling:
+// the allowance for meters, whose shorter interpolation filters read some material (sustained
+// high tones, dense limiting) up to about 0.1 dB higher than the estimate. The estimate arrives
+// 16 samples late and must reach the 16 samples on either side of its interval, so the ramp is
+// 31 samples shorter; the look-ahead, and with it the latency, stays the same.
 class LookaheadLimiter
 {
 public:
@@ -27,11 +35,20 @@ public:
     float getCeiling() const noexcept { return ceiling; }
     // Fades in or out over 20 ms; set before prepare or reset to start in that state.
     void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    // Takes effect with the next block.
+    void setTruePeak (bool shouldDetectTruePeaks) noexcept { truePeak = shouldDetectTruePeaks; }
+
+    // The true-peak ceiling's margin under the sample-peak ceiling, as a gain.
+    static constexpr float truePeakAllowance = 0.98287851f;   // -0.15 dB
 
     // In place.
     void process (StereoView block) noexcept;
 
 private:
+    template <bool detectTruePeaks>
+    void processSamples (StereoView block, const float* truePeaks) noexcept;
+    void startTruePeaks() noexcept;
+
     float ceiling = 1.0f;
     int lookahead = 8;
 
@@ -53,4 +70,11 @@ private:
 
     bool enabled = true;
     float fade = 1.0f, fadeStep = 0.0f;
+
+    bool truePeak = false, truePeakRunning = false;
+    TruePeakEstimator estimator;
+    std::vector<float> truePeaks;
+    int blockCapacity = 1;
+    int shortRamp = 1, shortRampIndex = 0;   // the true-peak ramp: the newest shortRamp entries of the window
+    float shortRampSum = 1.0f;
 };

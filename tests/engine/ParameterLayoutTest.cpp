@@ -24,18 +24,19 @@ TEST (ParameterLayout, OrderIdsAndVersionHints)
 {
     KelvaneProcessor processor;
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 12);
+    ASSERT_EQ (params.size(), 13);
 
     const char* names[] = { "Input", "Drive", "Warmth", "Bias", "Mix", "Output", "Mode",
-                            "Kel AI Remaster", "Kel Auto Listen", "De-Hiss", "Revive", "Limiter" };
+                            "Kel AI Remaster", "Kel Auto Listen", "De-Hiss", "Revive", "Limiter", "True Peak" };
 
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 13; ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getParameterID(), juce::String (ParamId::all[i]));
         EXPECT_EQ (p->getName (64), juce::String (names[i]));
-        EXPECT_EQ (p->getVersionHint(), 1);
+        // The true-peak switch came with the second version of the layout.
+        EXPECT_EQ (p->getVersionHint(), i < 12 ? 1 : 2);
         EXPECT_TRUE (p->isAutomatable());
         EXPECT_FALSE (p->isMetaParameter());
         EXPECT_EQ (p->getLabel(), juce::String());
@@ -93,7 +94,7 @@ TEST (ParameterLayout, ModeChoiceAndSwitches)
     EXPECT_EQ (mode->getCurrentValueAsText(), "CD");
 
     struct SwitchRow { const char* id; bool def; };
-    for (auto row : { SwitchRow { "kel", false }, SwitchRow { "kelauto", true }, SwitchRow { "limiter", true } })
+    for (auto row : { SwitchRow { "kel", false }, SwitchRow { "kelauto", true }, SwitchRow { "limiter", true }, SwitchRow { "truepeak", false } })
     {
         auto* s = dynamic_cast<juce::AudioParameterBool*> (processor.parameters.getParameter (row.id));
         ASSERT_NE (s, nullptr) << row.id;

@@ -61,7 +61,7 @@ TEST (SavedState, WritesVc2BlockWithTerminatedXmlOfAllParameters)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Kelvane");
     EXPECT_TRUE (xml->getBoolAttribute ("walnut"));
-    EXPECT_EQ (xml->getNumChildElements(), 12);
+    EXPECT_EQ (xml->getNumChildElements(), (int) std::size (ParamId::all));
     for (auto* id : ParamId::all)
         EXPECT_NE (xml->getChildByAttribute ("id", id), nullptr) << id;
 }
@@ -186,21 +186,38 @@ TEST (SavedState, RepeatedAttributesLoadAndSaveAsTheFirst)
 }
 
 // A project saved by release 1.3.1; every later build must read it to the same values.
+// A state saved by version 1.3.1 (every one of its twelve parameters changed, walnut): it
+// restores them all, and the true-peak switch it did not know reopens off, as it sounded.
 TEST (SavedState, LoadsStateSavedBy131)
 {
     juce::MemoryBlock block;
     const auto file = fixture ("state-1.3.1.bin");
-
-    if (juce::SystemStats::getEnvironmentVariable ("KELVANE_WRITE_FIXTURES", {}).isNotEmpty())
-    {
-        block = StateFixtures::stateWithEveryParameterChanged();
-        ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
-    }
-
     ASSERT_TRUE (file.loadFileAsData (block)) << file.getFullPathName();
+
     KelvaneProcessor p;
+    setRealValue (p, ParamId::truepeak, 1.0f);
     p.setStateInformation (block.getData(), (int) block.getSize());
     for (auto [id, value] : nonDefaults)
-        EXPECT_NEAR (*p.parameters.getRawParameterValue (id), value, 1e-4f) << id;
+        if (juce::String (id) != ParamId::truepeak)
+            EXPECT_NEAR (*p.parameters.getRawParameterValue (id), value, 1e-4f) << id;
+    EXPECT_EQ (*p.parameters.getRawParameterValue (ParamId::truepeak), 0.0f);
     EXPECT_TRUE (walnutOf (p));
+}
+
+TEST (SavedState, TruePeakIsRestoredWhenSavedAndOffWhenAbsent)
+{
+    struct Case { const char* name; std::string xml; float expected; };
+    const Case cases[] = {
+        { "saved on", "<Kelvane><PARAM id=\"drive\" value=\"2\"/><PARAM id=\"truepeak\" value=\"1\"/></Kelvane>", 1.0f },
+        { "saved off", "<Kelvane><PARAM id=\"truepeak\" value=\"0\"/></Kelvane>", 0.0f },
+        { "absent", "<Kelvane><PARAM id=\"drive\" value=\"2\"/></Kelvane>", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        KelvaneProcessor p;
+        setRealValue (p, ParamId::truepeak, 1.0f - c.expected);
+        const auto block = blockWith (c.xml);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (*p.parameters.getRawParameterValue (ParamId::truepeak), c.expected) << c.name;
+    }
 }

@@ -23,7 +23,7 @@ TEST_F (HostedKelvane, IdentityAsTheHostSeesIt)
         EXPECT_TRUE (plugin().getProgramName (i).isNotEmpty()) << "program " << i;
 }
 
-TEST_F (HostedKelvane, TwelveParametersThenTheHostBypass)
+TEST_F (HostedKelvane, TheParametersInOrderThenTheHostBypass)
 {
     // Continuous floats reach a VST3 host as stepCount 0; choices and switches as their count.
     const int continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
@@ -41,6 +41,7 @@ TEST_F (HostedKelvane, TwelveParametersThenTheHostBypass)
         { "De-Hiss",         "50.0",  "0.0",   "100.0",    continuous },
         { "Revive",          "50.0",  "0.0",   "100.0",    continuous },
         { "Limiter",         "On",    "Off",   "On",          2 },
+        { "True Peak",       "Off",   "Off",   "On",          2 },
         { "Bypass",          "Off",   "Off",   "On",          2 },
     };
 

@@ -105,6 +105,29 @@ TEST_F (RenderTool, SettingsApplyAndBadSettingsAreNamed)
     }
 }
 
+TEST_F (RenderTool, TruePeakSwitchKeepsTheReportedTruePeakUnderTheCeiling)
+{
+    // A loud, bright programme whose limited samples hide inter-sample overs: the Streaming
+    // target's ceiling is -1.5 dB.
+    const double rate = 44100.0;
+    const auto in = dir.getChildFile ("loud.wav");
+    auto loud = Signals::noise (2, (int) (4 * rate), 0.9f, 141);
+    loud.addFrom (0, 0, Signals::sine (1, (int) (4 * rate), 11025.0, rate, 0.9f), 0, 0, (int) (4 * rate));
+    writeWav (in, loud, rate);
+
+    const auto truePeakWith = [&] (const char* truePeak) {
+        const auto out = dir.getChildFile (juce::String ("tp-") + truePeak + ".wav");
+        const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--report", "json", "--float",
+                                   "--set", "mode=Streaming", "--set", juce::String ("truepeak=") + truePeak });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        const auto reported = (double) juce::JSON::parse (run.output)["outputLoudness"]["truePeakDbtp"];
+        EXPECT_NEAR (reported, Ebur128Reference::truePeakDb (readAudio (out), rate), 0.01);
+        return reported;
+    };
+    EXPECT_GT (truePeakWith ("off"), -1.0);
+    EXPECT_LE (truePeakWith ("on"), -1.45);
+}
+
 TEST_F (RenderTool, BadInputIsRefusedWithoutLeavingOrDamagingFiles)
 {
     const auto good = dir.getChildFile ("good.wav");

@@ -3,18 +3,22 @@
 #include <ebur128.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
-// libebur128 as an independent loudness reference for the tests.
+// libebur128 as an independent loudness and true-peak reference for the tests.
 namespace Ebur128Reference
 {
-    inline double integratedLufs (const juce::AudioBuffer<float>& audio, double sampleRate, int startSample = 0)
+    using State = std::unique_ptr<ebur128_state, void (*) (ebur128_state*)>;
+
+    // A meter in the given mode that has heard the audio from startSample on.
+    inline State measured (const juce::AudioBuffer<float>& audio, double sampleRate, int mode, int startSample)
     {
         const int channels = audio.getNumChannels();
-        std::unique_ptr<ebur128_state, void (*) (ebur128_state*)> state (
-            ebur128_init ((unsigned) channels, (unsigned long) sampleRate, EBUR128_MODE_I),
-            [] (ebur128_state* s) { ebur128_destroy (&s); });
+        State state (ebur128_init ((unsigned) channels, (unsigned long) sampleRate, mode),
+                     [] (ebur128_state* s) { ebur128_destroy (&s); });
 
         std::vector<float> interleaved ((size_t) channels * 4096);
         for (int start = startSample; start < audio.getNumSamples(); start += 4096)
@@ -25,9 +29,28 @@ namespace Ebur128Reference
                     interleaved[(size_t) (i * channels + c)] = audio.getSample (c, start + i);
             ebur128_add_frames_float (state.get(), interleaved.data(), (size_t) n);
         }
+        return state;
+    }
 
+    inline double integratedLufs (const juce::AudioBuffer<float>& audio, double sampleRate, int startSample = 0)
+    {
+        const auto state = measured (audio, sampleRate, EBUR128_MODE_I, startSample);
         double lufs = -HUGE_VAL;
         ebur128_loudness_global (state.get(), &lufs);
         return lufs;
+    }
+
+    // The highest true peak of all channels, in dBTP.
+    inline double truePeakDb (const juce::AudioBuffer<float>& audio, double sampleRate, int startSample = 0)
+    {
+        const auto state = measured (audio, sampleRate, EBUR128_MODE_TRUE_PEAK, startSample);
+        double peak = 0.0;
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+        {
+            double channelPeak = 0.0;
+            ebur128_true_peak (state.get(), (unsigned) c, &channelPeak);
+            peak = std::max (peak, channelPeak);
+        }
+        return 20.0 * std::log10 (std::max (peak, 1e-20));
     }
 }
