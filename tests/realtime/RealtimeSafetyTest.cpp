@@ -22,7 +22,7 @@ TEST (RealtimeProbe, SeesAllocationsLocksAndFileCalls)
     EXPECT_GE (counts.fileCalls, 1);
 }
 
-struct AudioThreadCase { const char* name; bool kel; bool kelauto; int mode; int channels; bool bypassed; };
+struct AudioThreadCase { const char* name; bool kel; bool kelauto; int mode; int channels; bool bypassed; bool truePeak = false; };
 
 class AudioThread : public ::testing::TestWithParam<AudioThreadCase> {};
 
@@ -35,6 +35,7 @@ TEST_P (AudioThread, SteadyBlocksNeitherAllocateNorLockNorTouchFiles)
     h.set (ParamId::mode, (float) c.mode);
     h.set (ParamId::dehiss, 80.0f);
     h.set (ParamId::revive, 80.0f);
+    h.set (ParamId::truepeak, c.truePeak ? 1.0f : 0.0f);
 
     auto programme = Signals::noise (c.channels, 48000 * 4, 0.6f, 11);
     juce::AudioBuffer<float> first (programme.getArrayOfWritePointers(), c.channels, 0, 512);
@@ -60,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P (Chain, AudioThread, ::testing::Values (
     AudioThreadCase { "KelManualVinyl", true, false, 3, 2, false },
     AudioThreadCase { "KelAutoStreaming", true, true, 5, 2, false },
     AudioThreadCase { "MonoClub", true, false, 4, 1, false },
-    AudioThreadCase { "Bypassed", true, false, 1, 2, true }),
+    AudioThreadCase { "Bypassed", true, false, 1, 2, true },
+    AudioThreadCase { "TruePeakStreaming", true, true, 5, 2, false, true },
+    AudioThreadCase { "TruePeakMono", false, true, 0, 1, false, true }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (AudioThreadParameterMoves, RampsAndRedesignsDoNotAllocate)
@@ -79,6 +82,7 @@ TEST (AudioThreadParameterMoves, RampsAndRedesignsDoNotAllocate)
         h.set (ParamId::input, (float) (i % 24 - 12));
         h.set (ParamId::mode, (float) (i % 6));
         h.set (ParamId::limiter, (float) (i % 2));
+        h.set (ParamId::truepeak, (float) ((i / 3) % 2));   // switching on picks up the history
         h.set (ParamId::mix, i % 40 < 20 ? 100.0f : 60.0f);   // the dry path stops and restarts
 
         RealtimeProbe::startWatching();
