@@ -12,9 +12,10 @@
 // stays in the path when the limiter is switched off, so the latency never changes.
 //
 // With true-peak detection on, the detector reads the inter-sample peak estimate of the
-// look-ahead input instead of the samples, and holds the estimate 0.15 dB under the ceiling:
-// the allowance for meters, whose shorter interpolation filters read some material (sustained
-// high tones, dense limiting) up to about 0.1 dB higher than the estimate. The estimate arrives
+// look-ahead input instead of the samples, and holds the estimate 0.25 dB under the ceiling:
+// the allowance for meters, whose shorter interpolation filters let images through and read
+// material with strong content near the Nyquist frequency up to about 0.25 dB higher than the
+// estimate (libebur128 on dense limited noise and on the demo song's crackle). The estimate arrives
 // 16 samples late and must reach the 16 samples on either side of its interval, so the ramp is
 // 31 samples shorter; the look-ahead, and with it the latency, stays the same.
 class LookaheadLimiter
@@ -39,7 +40,7 @@ public:
     void setTruePeak (bool shouldDetectTruePeaks) noexcept { truePeak = shouldDetectTruePeaks; }
 
     // The true-peak ceiling's margin under the sample-peak ceiling, as a gain.
-    static constexpr float truePeakAllowance = 0.98287851f;   // -0.15 dB
+    static constexpr float truePeakAllowance = 0.97162795f;   // -0.25 dB
 
     // In place.
     void process (StereoView block) noexcept;
