@@ -2,6 +2,7 @@
 // the dry and bypass paths kept aligned with the wet path's latency.
 #include "MasteringChain.h"
 #include "Decibels.h"
+#include "InputGuard.h"
 
 #include <algorithm>
 
@@ -110,6 +111,11 @@ const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>&
 
     const int C = juce::jlimit (0, 2, std::min (numChannels, buffer.getNumChannels()));
     const int numSamples = buffer.getNumSamples();
+    report.repairedInputSamples = 0;
+    report.blockSamples = numSamples;
+    for (int c = 0; c < C; ++c)
+        report.repairedInputSamples += InputGuard::clean (buffer.getWritePointer (c), numSamples);
+
     if (C > 0 && numSamples > 0 && preparedBlockSize > 0)
     {
         // The oversamplers, delay lines and scratch buffers are sized for the prepared block;
@@ -235,9 +241,15 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
         dryMixBuffer.clear (0, N);
     }
 
+    // A block that was mostly damaged is not listened to: the analysis hears the song around
+    // a long burst instead of a dropout, and its clock runs on. A few damaged samples are
+    // heard as the silence they became, which changes nothing the analysis decides.
+    const bool listen = kel && 2 * report.repairedInputSamples < C * report.blockSamples;
+
     if (kel)
     {
-        analyzer.measure (input);
+        if (listen)
+            analyzer.measure (input);
         if (h > 0.001f)
             deHiss.process (view, { h, autoActive, analyzer.getNoiseFloor() });
     }
@@ -254,7 +266,8 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
 
     if (kel)
     {
-        loudness.process (input);
+        if (listen)
+            loudness.process (input);
         if (r > 0.001f)
             revive.process (view, r);
     }

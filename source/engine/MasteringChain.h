@@ -45,6 +45,8 @@ public:
         BlockControls controls {};
         int targetModeSetups = 0;          // once per new mode and once after every prepare
         float limiterCeiling = 1.0f;
+        int repairedInputSamples = 0;      // this block's non-finite or absurd input samples, silenced
+        int blockSamples = 0;              // per channel
     };
 
     void prepare (double sampleRate, int maximumBlockSize, const Controls& initial);

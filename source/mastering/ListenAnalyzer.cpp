@@ -29,7 +29,7 @@ void ListenAnalyzer::prepare (double newSampleRate)
 
 void ListenAnalyzer::clearWindow() noexcept
 {
-    windowSamples = windowPeak = windowEnergy = 0.0;
+    windowSamples = windowPeak = windowEnergy = windowHeard = 0.0;
 }
 
 void ListenAnalyzer::relisten (LoudnessHistogram& loudness) noexcept
@@ -49,6 +49,7 @@ void ListenAnalyzer::measure (ConstStereoView block) noexcept
     const float* first = block.left;
     const float* last = block.last();
     const int numSamples = block.numSamples;
+    windowHeard += numSamples;
     const float quietCeiling = Db::toGain (loudestLevel - 18.0f);
     const bool haveLoudest = loudestLevel > -100.0f;
 
@@ -96,7 +97,9 @@ void ListenAnalyzer::finishBlock (int numSamples, LoudnessHistogram& loudness, c
 
 void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode) noexcept
 {
-    const double rms = std::sqrt (windowEnergy / windowSamples);
+    if (windowHeard <= 0.0)
+        return;
+    const double rms = std::sqrt (windowEnergy / windowHeard);
     const float level = Db::fromGain (rms);
     const bool remastered = result.isRemastered();
 

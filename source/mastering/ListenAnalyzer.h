@@ -52,6 +52,7 @@ private:
     double sampleRate = 44100.0;
 
     double windowSamples = 0.0, windowPeak = 0.0, windowEnergy = 0.0;
+    double windowHeard = 0.0;   // samples measured; fewer than windowSamples when blocks were skipped
     FloatBiquad hissFilter;
     float hissEnvelope = 0.0f, levelEnvelope = 0.0f, envelopeRelease = 0.0f;
     int samplesUntilSettled = 0;   // counts down after prepare (the envelopes start from zero), stays at 0

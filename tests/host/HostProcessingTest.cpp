@@ -4,6 +4,7 @@
 #include "../support/Ebur128Reference.h"
 #include "../support/Songs.h"
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -204,4 +205,34 @@ TEST_F (HostedKelvane, TinyBlocksSoundExactlyLikeLargeOnesInEveryMode)
                     << targetModeTable[(size_t) mode].name << (kel ? ", KEL AI on" : "") << ", blocks of " << block;
         }
     }
+}
+
+TEST_F (HostedKelvane, ANaNBurstFromTheHostIsSilencedAndForgotten)
+{
+    // Ten NaN samples one second into a song, as a faulty plug-in upstream would pass them:
+    // the output stays finite and is the undamaged song's again within a second.
+    const double rate = 48000.0;
+    const auto song = Songs::make ({ { 1.5, -24.0f, -60.0f }, { 3.0, -12.0f, -60.0f } }, rate);
+    const auto master = [&] (const juce::AudioBuffer<float>& input) {
+        auto hosted = Vst3Host::load (bundle(), rate, 512);
+        EXPECT_NE (hosted.instance, nullptr) << hosted.error;
+        for (auto* p : hosted.instance->getParameters())
+            if (p->getName (64) == "Kel AI Remaster")
+                p->setValueNotifyingHost (1.0f);
+        Vst3Host::prepare (*hosted.instance, rate, 512);
+        auto audio = input;
+        processInBlocks (*hosted.instance, audio, 512);
+        hosted.instance->releaseResources();
+        return audio;
+    };
+
+    auto damaged = song;
+    for (int i = 48000; i < 48010; ++i)
+        damaged.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+    const auto expected = master (song), got = master (damaged);
+
+    EXPECT_TRUE (allFiniteAndBelow (got, 1.0f));
+    const int settled = 48010 + (int) rate;
+    EXPECT_LT (Signals::maxAbsDifference (got, expected, settled, settled), 1.0e-3f);
+    EXPECT_GT (got.getMagnitude (0, settled, got.getNumSamples() - settled), 0.1f);
 }

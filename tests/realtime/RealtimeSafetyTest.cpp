@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 
 TEST (RealtimeProbe, SeesAllocationsLocksAndFileCalls)
@@ -22,7 +23,12 @@ TEST (RealtimeProbe, SeesAllocationsLocksAndFileCalls)
     EXPECT_GE (counts.fileCalls, 1);
 }
 
-struct AudioThreadCase { const char* name; bool kel; bool kelauto; int mode; int channels; bool bypassed; bool truePeak = false; };
+struct AudioThreadCase
+{
+    const char* name; bool kel; bool kelauto; int mode; int channels; bool bypassed;
+    bool truePeak = false;
+    bool damagedInput = false;   // bursts of NaN, infinity and 1e30 inside the watched blocks
+};
 
 class AudioThread : public ::testing::TestWithParam<AudioThreadCase> {};
 
@@ -38,6 +44,13 @@ TEST_P (AudioThread, SteadyBlocksNeitherAllocateNorLockNorTouchFiles)
     h.set (ParamId::truepeak, c.truePeak ? 1.0f : 0.0f);
 
     auto programme = Signals::noise (c.channels, 48000 * 4, 0.6f, 11);
+    if (c.damagedInput)
+    {
+        const float bursts[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e30f };
+        for (int b = 0; b < 3; ++b)
+            for (int i = 0; i < 700; ++i)
+                programme.setSample (0, 30000 + 50000 * b + i, bursts[b]);
+    }
     juce::AudioBuffer<float> first (programme.getArrayOfWritePointers(), c.channels, 0, 512);
     h.run (first, 512, c.bypassed);   // the first block designs the filters
 
@@ -63,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P (Chain, AudioThread, ::testing::Values (
     AudioThreadCase { "MonoClub", true, false, 4, 1, false },
     AudioThreadCase { "Bypassed", true, false, 1, 2, true },
     AudioThreadCase { "TruePeakStreaming", true, true, 5, 2, false, true },
-    AudioThreadCase { "TruePeakMono", false, true, 0, 1, false, true }),
+    AudioThreadCase { "TruePeakMono", false, true, 0, 1, false, true },
+    AudioThreadCase { "DamagedInputWhileListening", true, true, 5, 2, false, true, true }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (AudioThreadParameterMoves, RampsAndRedesignsDoNotAllocate)

@@ -7,6 +7,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     ToolRun render (const juce::StringArray& args, bool captureStdErr = false)
@@ -183,6 +185,44 @@ TEST_F (RenderTool, BadInputIsRefusedWithoutLeavingOrDamagingFiles)
     }
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
     EXPECT_EQ (good.loadFileAsString(), goodBytes);
+}
+
+TEST_F (RenderTool, AFileWithNonFiniteSamplesIsRefusedSayingHowManyAndWhere)
+{
+    const double rate = 48000.0;
+    struct Case { const char* name; float value; int channels, channel, first, count; const char* where; };
+    const Case cases[] = {
+        { "ten NaN one second in, right", std::numeric_limits<float>::quiet_NaN(), 2, 1, 48000, 10,
+          "10 samples that are not numbers (NaN or infinity); the first is at 1.000 s (sample 48000) in channel 2 (right)" },
+        { "one infinity, left", std::numeric_limits<float>::infinity(), 2, 0, 12345, 1,
+          "1 sample that is not a number (NaN or infinity); the first is at 0.257 s (sample 12345) in channel 1 (left)" },
+        { "mono", -std::numeric_limits<float>::infinity(), 1, 0, 96000, 3,
+          "3 samples that are not numbers (NaN or infinity); the first is at 2.000 s (sample 96000) in the only channel" },
+    };
+    for (const auto& c : cases)
+    {
+        auto audio = Signals::noise (c.channels, (int) (3 * rate), 0.3f, 151);
+        for (int i = c.first; i < c.first + c.count; ++i)
+            audio.setSample (c.channel, i, c.value);
+        const auto in = dir.getChildFile ("damaged.wav"), out = dir.getChildFile ("out.wav");
+        writeWav (in, audio, rate);
+
+        const auto run = render ({ in.getFullPathName(), out.getFullPathName() }, true);
+        EXPECT_EQ (run.exitCode, 2) << c.name;
+        EXPECT_TRUE (run.output.contains (juce::String ("damaged.wav has ") + c.where)) << c.name << ": " << run.output;
+        EXPECT_FALSE (out.exists()) << c.name;
+        EXPECT_EQ (filesIn(), juce::StringArray ({ "damaged.wav" })) << c.name;
+    }
+
+    // Huge but finite values are audio the plug-in silences, not damage: the file renders.
+    auto hot = Signals::noise (2, (int) rate, 0.3f, 152);
+    hot.setSample (0, 100, 1.0e30f);
+    const auto in = dir.getChildFile ("huge.wav"), out = dir.getChildFile ("huge-out.wav");
+    writeWav (in, hot, rate);
+    const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--float" }, true);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    const auto written = readAudio (out);
+    EXPECT_LT (written.getMagnitude (0, written.getNumSamples()), 1.0f);
 }
 
 TEST_F (RenderTool, JsonReportAgreesWithTheWrittenFile)

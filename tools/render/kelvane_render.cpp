@@ -6,6 +6,7 @@
 #include "ParameterSettings.h"
 #include "RenderOptions.h"
 #include "RenderReport.h"
+#include "SampleCheck.h"
 #include "engine/ParameterIds.h"
 
 #include <cstdio>
@@ -78,6 +79,8 @@ namespace
             if (input.reader == nullptr)
                 return fail (badInput, input.error);
             source = std::make_unique<ReaderSource> (*input.reader);
+            if (const auto damaged = findNonFiniteSamples (*source); damaged.count > 0)
+                return fail (badInput, damaged.describe (options.input.getFileName(), source->sampleRate(), source->channels()));
         }
 
         KelvaneProcessor processor;

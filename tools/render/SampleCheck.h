@@ -1,0 +1,17 @@
+#pragma once
+
+#include "OfflineRender.h"
+
+// Samples that are not numbers (NaN or infinity) in a source. The plug-in would master them as
+// silence; a file that holds them is damaged, and the renderer refuses it instead.
+struct NonFiniteSamples
+{
+    juce::int64 count = 0;
+    juce::int64 firstSample = -1;
+    int firstChannel = -1;
+
+    // For the user: how many, and where the first one is.
+    juce::String describe (const juce::String& fileName, double sampleRate, int channels) const;
+};
+
+NonFiniteSamples findNonFiniteSamples (RenderSource& source);
