@@ -33,10 +33,6 @@ namespace
         int channel;      // -1: every channel
         int channels;
         bool kel;
-        // A long burst during listening takes real music away from the analysis: its result
-        // and so the sound after it may differ a little; then they are compared loosely and
-        // the sound's recovery is not.
-        bool longDuringListening = false;
     };
 
     int countNonFinite (const juce::AudioBuffer<float>& audio)
@@ -72,7 +68,7 @@ TEST (NonFiniteInput, BurstsAreSilencedAndTheChainRecoversWithinASecond)
         { "1e30 in the loud part", 1.0e30f, 5.0, 64, -1, 2, true },
         { "-1e30 mono", -1.0e30f, 5.0, 64, 0, 1, true },
         { "NaN mono, KEL AI off", nan, 1.0, 10, 0, 1, false },
-        { "half a second of NaN while listening", nan, 3.5, 24000, -1, 2, true, true },
+        { "half a second of NaN while listening", nan, 3.5, 24000, -1, 2, true },
         { "half a second of NaN after the analysis finished", nan, 9.5, 24000, -1, 2, true },
     };
 
@@ -99,20 +95,18 @@ TEST (NonFiniteInput, BurstsAreSilencedAndTheChainRecoversWithinASecond)
 
         // Back to the undamaged song's output within a second of the burst's end.
         const int burstEnd = at + burst.length + hit.latency();
-        if (! burst.longDuringListening)
-            EXPECT_LT (samplesUntilAgreeing (got, expected, burstEnd), (int) rate);
+        EXPECT_LT (samplesUntilAgreeing (got, expected, burstEnd), (int) rate);
 
-        // The analysis heard the song, not the burst: neither the silence it became nor a
-        // dropout in the music.
+        // The analysis heard the song, not the burst: neither the silence it became nor, for a
+        // long one, a dropout in the music.
         const auto& a = hit.analysis();
         const auto& b = reference.analysis();
-        const float loose = burst.longDuringListening ? 8.0f : 1.0f;
         EXPECT_EQ (a.state, b.state);
-        EXPECT_NEAR (a.autoTrimDb, b.autoTrimDb, 0.1f * loose);
-        EXPECT_NEAR (a.autoDrive, b.autoDrive, 0.05f * loose);
-        EXPECT_NEAR (a.autoDehiss, b.autoDehiss, 1.0f * loose);
-        EXPECT_NEAR (a.autoRevive, b.autoRevive, 1.0f * loose);
-        EXPECT_NEAR (a.hissDb, b.hissDb, 0.5f * loose);
+        EXPECT_NEAR (a.autoTrimDb, b.autoTrimDb, 0.1f);
+        EXPECT_NEAR (a.autoDrive, b.autoDrive, 0.05f);
+        EXPECT_NEAR (a.autoDehiss, b.autoDehiss, 1.0f);
+        EXPECT_NEAR (a.autoRevive, b.autoRevive, 1.0f);
+        EXPECT_NEAR (a.hissDb, b.hissDb, 0.5f);
     }
 }
 
