@@ -56,14 +56,18 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     inputGainSmoother.setCurrentAndTargetValue (Db::toGain (controls.inputDb));
     outputGainSmoother.setCurrentAndTargetValue (Db::toGain (controls.outputDb));
     mixSmoother.setCurrentAndTargetValue (controls.mix * 0.01f);
-    driveSmoother.setCurrentAndTargetValue (controls.drive);
-    warmthSmoother.setCurrentAndTargetValue (controls.warmth * 0.01f);
     biasSmoother.setCurrentAndTargetValue (controls.bias * 0.01f);
-    trimSmoother.setCurrentAndTargetValue (targetModeTable[(size_t) juce::jlimit (0, numTargetModes - 1, controls.mode)].trimDb);
     // Start where the settings are, so playback with constant settings has no fade-in (and
-    // sounds the same at every block size, which a block-rate fade would not).
+    // sounds the same at every block size, which a block-rate fade would not). A finished
+    // analysis result survives prepare and is in force from the first sample: a bounce after
+    // listening, or a render that listened first, starts with the automatic values.
     const bool kel = controls.kel, kelauto = controls.kelauto;
-    const bool autoActive = kel && kelauto && analyzer.getResult().isRemastered();
+    const auto& result = analyzer.getResult();
+    const bool autoActive = kel && kelauto && result.isRemastered();
+    driveSmoother.setCurrentAndTargetValue (autoActive ? result.autoDrive : controls.drive);
+    warmthSmoother.setCurrentAndTargetValue (0.01f * (autoActive ? result.autoWarmth : controls.warmth));
+    trimSmoother.setCurrentAndTargetValue (autoActive ? result.autoTrimDb
+                                                      : targetModeTable[(size_t) juce::jlimit (0, numTargetModes - 1, controls.mode)].trimDb);
     const auto analysis = analysisTargets (kel, kelauto, autoActive);
     dehissSmoother.setCurrentAndTargetValue (analysis.dehiss);
     reviveSmoother.setCurrentAndTargetValue (analysis.revive);
