@@ -1,6 +1,7 @@
 #include "../support/TempFolder.h"
 #include "../support/Ebur128Reference.h"
 #include "../support/Signals.h"
+#include "../support/Songs.h"
 #include "../support/ToolRun.h"
 #include "../support/WavFiles.h"
 
@@ -49,21 +50,26 @@ TEST_F (RenderTool, OutputHasTheInputsLengthAndAlignment)
     const auto in = dir.getChildFile ("impulse.wav"), out = dir.getChildFile ("impulse-out.wav");
     writeWav (in, input, rate);
 
-    const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--float", "--set", "mix=0", "--block", "333" });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
+    // Plain, and with KEL AI listening to the whole file before it masters.
+    for (const auto* kel : { "kel=off", "kel=on" })
+    {
+        const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--float", "--set", "mix=0", "--block", "333",
+                                   "--set", kel });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    double outRate = 0.0;
-    const auto output = readAudio (out, &outRate);
-    EXPECT_EQ (outRate, rate);
-    ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
-    ASSERT_EQ (output.getNumChannels(), 2);
+        double outRate = 0.0;
+        const auto output = readAudio (out, &outRate);
+        EXPECT_EQ (outRate, rate);
+        ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+        ASSERT_EQ (output.getNumChannels(), 2);
 
-    int peakAt = 0;
-    for (int i = 0; i < output.getNumSamples(); ++i)
-        if (std::abs (output.getSample (0, i)) > std::abs (output.getSample (0, peakAt)))
-            peakAt = i;
-    EXPECT_NEAR (peakAt, 10000, 1);
-    EXPECT_GT (std::abs (output.getSample (0, peakAt)), 0.3f);
+        int peakAt = 0;
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            if (std::abs (output.getSample (0, i)) > std::abs (output.getSample (0, peakAt)))
+                peakAt = i;
+        EXPECT_NEAR (peakAt, 10000, 1) << kel;
+        EXPECT_GT (std::abs (output.getSample (0, peakAt)), 0.3f) << kel;
+    }
 }
 
 TEST_F (RenderTool, SettingsApplyAndBadSettingsAreNamed)
@@ -251,15 +257,75 @@ TEST_F (RenderTool, JsonReportAgreesWithTheWrittenFile)
     EXPECT_EQ (report["channels"], juce::var (2));
 }
 
-TEST_F (RenderTool, DemoRendersThirtySecondsWithTheAnalysisOn)
+TEST_F (RenderTool, TheDemoShowsWhatKelAiDoesAndSaysWhy)
 {
+    // The demo's breakdown exposes its hiss between two choruses: the analysis measures it and
+    // de-hiss and revive engage, and the report says so in words.
     const auto out = dir.getChildFile ("demo.wav");
-    const auto run = render ({ "--demo", out.getFullPathName() });
-    ASSERT_EQ (run.exitCode, 0);
-    EXPECT_TRUE (run.output.contains ("Kel AI: REMASTERED")) << run.output;
+    const auto text = render ({ "--demo", out.getFullPathName() });
+    ASSERT_EQ (text.exitCode, 0);
+    for (auto* expected : { "Kel AI listened to the whole song first", "Kel AI: REMASTERED", "  - Hiss: ",
+                            "so de-hiss works at", "so revive gives back punch at", "  - Trim +", "Streaming target's -14.0 LUFS" })
+        EXPECT_TRUE (text.output.contains (expected)) << expected << "\n" << text.output;
+
     double rate = 0.0;
     const auto audio = readAudio (out, &rate);
     EXPECT_EQ (rate, 48000.0);
-    EXPECT_EQ (audio.getNumSamples(), 30 * 48000);
+    EXPECT_EQ (audio.getNumSamples(), 45 * 48000);
     EXPECT_LE (audio.getMagnitude (0, audio.getNumSamples()), juce::Decibels::decibelsToGain (-1.5f) + 1e-4f);
+
+    const auto json = juce::JSON::parse (render ({ "--demo", out.getFullPathName(), "--report", "json" }).output);
+    const auto analysis = json["analysis"];
+    EXPECT_EQ (analysis["listening"].toString(), "whole file first");
+    EXPECT_GT ((double) analysis["hissDb"], -60.0);
+    EXPECT_GT ((double) analysis["autoDehiss"], 10.0);
+    EXPECT_GT ((double) analysis["autoRevive"], 5.0);
+    EXPECT_EQ (analysis["why"].size(), 4);
+}
+
+TEST_F (RenderTool, ListeningFirstMastersTheIntroWithTheResult)
+{
+    // A song whose loud part comes late: a single pass masters the first seconds with the
+    // target's trim; listening first, they carry the automatic values. The reference is the
+    // song mastered in a single pass after it has already been heard once (the song twice in a
+    // row, second half): the result taken from the same music, in force from its first sample.
+    const double rate = 48000.0;
+    const auto song = Songs::make ({ { 5.0, -24.0f, -66.0f }, { 4.0, -20.0f, -66.0f }, { 7.0, -10.0f, -66.0f } }, rate);
+    const int n = song.getNumSamples();
+    juce::AudioBuffer<float> twice (2, 2 * n);
+    for (int c = 0; c < 2; ++c)
+    {
+        twice.copyFrom (c, 0, song, c, 0, n);
+        twice.copyFrom (c, n, song, c, 0, n);
+    }
+    const auto in = dir.getChildFile ("late.wav"), inTwice = dir.getChildFile ("twice.wav");
+    writeWav (in, song, rate);
+    writeWav (inTwice, twice, rate);
+
+    const auto master = [&] (const juce::File& from, const juce::StringArray& extra) {
+        const auto out = dir.getChildFile ("out-" + from.getFileNameWithoutExtension() + juce::String (extra.size()) + ".wav");
+        juce::StringArray args { from.getFullPathName(), out.getFullPathName(), "--float", "--set", "kel=on", "--set", "mode=Streaming" };
+        args.addArray (extra);
+        const auto run = render (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return readAudio (out);
+    };
+    const auto listenedFirst = master (in, {});
+    const auto singlePass = master (in, { "--single-pass" });
+    const auto reference = master (inTwice, { "--single-pass" });
+
+    ASSERT_EQ (listenedFirst.getNumSamples(), n);
+    ASSERT_EQ (singlePass.getNumSamples(), n);
+    juce::AudioBuffer<float> secondHalf (2, n);
+    for (int c = 0; c < 2; ++c)
+        secondHalf.copyFrom (c, 0, reference, c, n, n);
+
+    // The intro's level: as the reference's, and not as the single pass's.
+    const auto introDb = [&] (const juce::AudioBuffer<float>& audio) {
+        return juce::Decibels::gainToDecibels (audio.getRMSLevel (0, (int) (0.5 * rate), (int) (4.0 * rate)));
+    };
+    EXPECT_NEAR (introDb (listenedFirst), introDb (secondHalf), 0.2f);
+    EXPECT_GT (std::abs (introDb (listenedFirst) - introDb (singlePass)), 2.0f);
+    // Sample for sample after the reference's settling from the song's loud ending.
+    EXPECT_LT (Signals::maxAbsDifference (listenedFirst, secondHalf, (int) rate, (int) rate, (int) (3 * rate)), 0.01f);
 }

@@ -62,21 +62,47 @@ namespace
     };
 }
 
+namespace
+{
+    // As a host prepares the plug-in for a file's layout and rate.
+    void prepareFor (RenderSource& source, KelvaneProcessor& processor, int blockSize)
+    {
+        const auto set = source.channels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+        processor.setNonRealtime (true);
+        processor.setRateAndBufferSizeDetails (source.sampleRate(), blockSize);
+        processor.prepareToPlay (source.sampleRate(), blockSize);
+    }
+}
+
+void listenThrough (RenderSource& source, KelvaneProcessor& processor, int blockSize,
+                    const std::function<void (double)>& progress)
+{
+    prepareFor (source, processor, blockSize);
+    juce::AudioBuffer<float> block (source.channels(), blockSize);
+    juce::MidiBuffer midi;
+    const juce::int64 total = source.length();
+    for (juce::int64 position = 0; position < total; position += blockSize)
+    {
+        const int n = (int) juce::jmin ((juce::int64) blockSize, total - position);
+        juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), block.getNumChannels(), 0, n);
+        source.read (part, position, n);
+        processor.processBlock (part, midi);
+        if (progress)
+            progress ((double) (position + n) / (double) juce::jmax ((juce::int64) 1, total));
+    }
+}
+
 RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, juce::AudioFormatWriter& writer,
                             int blockSize, const std::function<void (double)>& progress)
 {
     const int channels = source.channels();
     const double rate = source.sampleRate();
     const juce::int64 total = source.length();
-
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
+    prepareFor (source, processor, blockSize);
 
     RenderResult result;
     result.latencySamples = processor.getLatencySamples();

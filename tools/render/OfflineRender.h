@@ -54,3 +54,9 @@ struct RenderResult
 // latency removed and the tail flushed, so the output has the input's length and alignment.
 RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, juce::AudioFormatWriter& writer,
                             int blockSize, const std::function<void (double)>& progress);
+
+// Plays the whole source through the processor once and throws the output away, as an
+// engineer lets KEL AI listen to a song before the bounce. The processor keeps the finished
+// analysis result through the next prepare, so a render after this has it from the first sample.
+void listenThrough (RenderSource& source, KelvaneProcessor& processor, int blockSize,
+                    const std::function<void (double)>& progress);

@@ -3,11 +3,13 @@
 
 juce::String RenderOptions::usage()
 {
-    return "usage: kelvane-render IN OUT [--set ID=VALUE]... [--block N] [--float] [--report json]\n"
-           "       kelvane-render --demo OUT [--set ID=VALUE]... [--block N] [--float] [--report json]\n"
+    return "usage: kelvane-render IN OUT [--set ID=VALUE]... [--block N] [--float] [--single-pass] [--report json]\n"
+           "       kelvane-render --demo OUT [--set ID=VALUE]... [--block N] [--float] [--single-pass] [--report json]\n"
            "Masters IN (WAV, AIFF or FLAC, mono or stereo) into OUT (.wav, 24-bit or --float; or .flac)\n"
            "with the Kelvane processor. Parameters by id in their own units, for example\n"
-           "--set drive=4.5 --set mode=Streaming --set kel=on --set limiter=off.\n";
+           "--set drive=4.5 --set mode=Streaming --set kel=on --set limiter=off.\n"
+           "With kel=on, KEL AI listens to the whole file first and the master has its result from\n"
+           "the first sample; --single-pass masters while it listens, as live playback would.\n";
 }
 
 std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args, juce::String& error)
@@ -32,6 +34,10 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         else if (arg == "--float")
         {
             options.floatOutput = true;
+        }
+        else if (arg == "--single-pass")
+        {
+            options.singlePass = true;
         }
         else if (arg == "--set")
         {

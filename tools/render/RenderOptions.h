@@ -15,6 +15,7 @@ struct RenderOptions
     int blockSize = 512;
     bool jsonReport = false;
     bool floatOutput = false;
+    bool singlePass = false;   // with KEL AI on: master while listening, without a listening pass first
     bool help = false;
 
     // Parses the arguments after the program name; on failure returns nullopt and sets error.

@@ -1,5 +1,7 @@
 #include "RenderReport.h"
 #include "engine/ParameterIds.h"
+#include "engine/ParameterLayout.h"
+#include "mastering/TargetMode.h"
 
 namespace
 {
@@ -39,10 +41,25 @@ namespace
     }
 }
 
-RenderReport RenderReport::gather (const juce::File& in, const juce::File& out, const RenderSource& source,
-                                   const RenderResult& result, KelvaneProcessor& processor)
+AnalysisFigures AnalysisFigures::of (const EngineTelemetry& t)
 {
-    const auto& t = processor.telemetry;
+    AnalysisFigures f;
+    f.listenState = t.listenState.load();
+    f.crestDb = t.crestDb.load();
+    f.hissDb = t.hissDb.load();
+    f.sectionLevelDb = t.sectionLevelDb.load();
+    f.autoDehiss = t.autoDehiss.load();
+    f.autoRevive = t.autoRevive.load();
+    f.autoDrive = t.autoDrive.load();
+    f.autoWarmth = t.autoWarmth.load();
+    f.autoTrimDb = t.autoTrimDb.load();
+    return f;
+}
+
+RenderReport RenderReport::gather (const juce::File& in, const juce::File& out, const RenderSource& source,
+                                   const RenderResult& result, KelvaneProcessor& processor,
+                                   std::optional<AnalysisFigures> heardFirst)
+{
     RenderReport r;
     r.input = in;
     r.output = out;
@@ -51,15 +68,65 @@ RenderReport RenderReport::gather (const juce::File& in, const juce::File& out, 
     r.lengthSamples = source.length();
     r.render = result;
     r.kel = processor.parameters.getRawParameterValue (ParamId::kel)->load() > 0.5f;
-    r.listenState = t.listenState.load();
-    r.crestDb = t.crestDb.load();
-    r.hissDb = t.hissDb.load();
-    r.autoDehiss = t.autoDehiss.load();
-    r.autoRevive = t.autoRevive.load();
-    r.autoDrive = t.autoDrive.load();
-    r.autoWarmth = t.autoWarmth.load();
-    r.autoTrimDb = t.autoTrimDb.load();
+    r.modeIndex = targetModeIndexFor (processor.parameters.getRawParameterValue (ParamId::mode)->load());
+    r.analysis = AnalysisFigures::of (processor.telemetry);
+    r.heardFirst = heardFirst;
     return r;
+}
+
+juce::StringArray RenderReport::explanation() const
+{
+    const auto& f = heardFirst ? *heardFirst : analysis;
+    const auto& mode = targetModeTable[(size_t) modeIndex];
+    juce::StringArray lines;
+    if (! f.remastered())
+    {
+        lines.add ("No section was loud enough to decide on (KEL AI needs 3 s above -45 dBFS RMS), so the knobs' values applied.");
+        return lines;
+    }
+
+    lines.add ("Loud sections: " + juce::String (f.sectionLevelDb, 1)
+               + " dBFS RMS. KEL AI follows the loudest: the glue compressor's threshold and the trim are set from it.");
+
+    if (f.hissDb <= -99.0f)
+        lines.add ("Hiss: none measured (hiss is measured in quiet passages after a loud one), so de-hiss stays off.");
+    else
+        lines.add ("Hiss: " + juce::String (juce::roundToInt (-f.hissDb)) + " dB under the loudest section, measured in the quiet passages"
+                   + (f.autoDehiss >= 0.5f ? ", so de-hiss works at " + juce::String (juce::roundToInt (f.autoDehiss)) + " of 100."
+                                           : "; too faint to need de-hiss."));
+
+    const auto character = f.crestDb >= 12.5f ? juce::String ("open and dynamic, nothing to give back, so revive stays off")
+                                              : "squashed by earlier compression, so revive gives back punch at "
+                                                    + juce::String (juce::roundToInt (f.autoRevive)) + " of 100";
+    lines.add ("Crest factor " + juce::String (f.crestDb, 1) + " dB: " + character + "; the tube is driven at "
+               + juce::String (f.autoDrive, 1) + " with warmth " + juce::String (juce::roundToInt (f.autoWarmth)) + ".");
+
+    lines.add ("Trim " + juce::String (f.autoTrimDb >= 0.0f ? "+" : "") + juce::String (f.autoTrimDb, 1) + " dB: toward the "
+               + targetModeChoiceNames()[modeIndex] + " target's " + juce::String (mode.loudnessTargetLufs, 1) + " LUFS, with its peaks kept under "
+               + juce::String (mode.peakTargetDb, 1) + " dBFS.");
+    return lines;
+}
+
+juce::String RenderReport::refinement() const
+{
+    if (! heardFirst || ! heardFirst->remastered() || ! analysis.remastered())
+        return {};
+    const auto& a = *heardFirst;
+    const auto& b = analysis;
+    juce::StringArray moves;
+    // As the report prints them: a change too small to show is no change.
+    const auto compare = [&] (const char* name, float from, float to, int decimals, const char* unit)
+    {
+        const auto shown = [decimals] (float v) { return decimals == 0 ? juce::String (juce::roundToInt (v)) : juce::String (v, decimals); };
+        if (shown (from) != shown (to))
+            moves.add (juce::String (name) + " " + shown (from) + unit + " -> " + shown (to) + unit);
+    };
+    compare ("de-hiss", a.autoDehiss, b.autoDehiss, 0, "");
+    compare ("revive", a.autoRevive, b.autoRevive, 0, "");
+    compare ("drive", a.autoDrive, b.autoDrive, 1, "");
+    compare ("warmth", a.autoWarmth, b.autoWarmth, 0, "");
+    compare ("trim", a.autoTrimDb, b.autoTrimDb, 1, " dB");
+    return moves.joinIntoString (", ");
 }
 
 juce::String RenderReport::asText() const
@@ -75,13 +142,20 @@ juce::String RenderReport::asText() const
 
     if (kel)
     {
-        juce::String line = "Kel AI: " + juce::String (stateName (listenState)).toUpperCase();
-        if (listenState == (int) ListenState::Remastered)
-            line << ", crest " << juce::String (crestDb, 1) << " dB, hiss " << juce::roundToInt (hissDb) << " dB"
-                 << "; auto de-hiss " << juce::roundToInt (autoDehiss) << ", revive " << juce::roundToInt (autoRevive)
-                 << ", drive " << juce::String (autoDrive, 1) << ", warmth " << juce::roundToInt (autoWarmth)
-                 << ", trim " << (autoTrimDb >= 0 ? "+" : "") << juce::String (autoTrimDb, 1) << " dB";
+        lines.add (heardFirst ? "Kel AI listened to the whole song first; its result was in force from the first sample."
+                              : "Kel AI listened while mastering (single pass); until its first result the knobs and the target's trim applied.");
+        const auto& f = heardFirst ? *heardFirst : analysis;
+        juce::String line = "Kel AI: " + juce::String (stateName (f.listenState)).toUpperCase();
+        if (f.remastered())
+            line << ", crest " << juce::String (f.crestDb, 1) << " dB, hiss " << juce::roundToInt (f.hissDb) << " dB"
+                 << "; auto de-hiss " << juce::roundToInt (f.autoDehiss) << ", revive " << juce::roundToInt (f.autoRevive)
+                 << ", drive " << juce::String (f.autoDrive, 1) << ", warmth " << juce::roundToInt (f.autoWarmth)
+                 << ", trim " << (f.autoTrimDb >= 0 ? "+" : "") << juce::String (f.autoTrimDb, 1) << " dB";
         lines.add (line);
+        for (const auto& why : explanation())
+            lines.add ("  - " + why);
+        if (const auto moved = refinement(); moved.isNotEmpty())
+            lines.add ("While mastering, Kel AI kept listening, as it does in a host, and refined: " + moved + ".");
     }
     return lines.joinIntoString ("\n");
 }
@@ -101,17 +175,34 @@ juce::var RenderReport::asJson() const
 
     if (kel)
     {
+        // The result the master was made with: the one heard first when KEL AI listened to the
+        // whole song, else the one at the end of the single pass.
+        const auto& f = heardFirst ? *heardFirst : analysis;
         auto* a = new juce::DynamicObject();
-        a->setProperty ("listenState", stateName (listenState));
-        if (listenState == (int) ListenState::Remastered)
+        a->setProperty ("listening", heardFirst ? "whole file first" : "single pass");
+        a->setProperty ("listenState", stateName (f.listenState));
+        if (f.remastered())
         {
-            a->setProperty ("crestDb", number (crestDb));
-            a->setProperty ("hissDb", number (hissDb));
-            a->setProperty ("autoDehiss", number (autoDehiss));
-            a->setProperty ("autoRevive", number (autoRevive));
-            a->setProperty ("autoDrive", number (autoDrive));
-            a->setProperty ("autoWarmth", number (autoWarmth));
-            a->setProperty ("autoTrimDb", number (autoTrimDb));
+            a->setProperty ("sectionLevelDb", number (f.sectionLevelDb));
+            a->setProperty ("crestDb", number (f.crestDb));
+            a->setProperty ("hissDb", number (f.hissDb));
+            a->setProperty ("autoDehiss", number (f.autoDehiss));
+            a->setProperty ("autoRevive", number (f.autoRevive));
+            a->setProperty ("autoDrive", number (f.autoDrive));
+            a->setProperty ("autoWarmth", number (f.autoWarmth));
+            a->setProperty ("autoTrimDb", number (f.autoTrimDb));
+        }
+        a->setProperty ("why", explanation());
+        if (heardFirst && analysis.remastered())
+        {
+            // Kel AI keeps listening while it masters, as in a host, and may refine its result.
+            auto* end = new juce::DynamicObject();
+            end->setProperty ("autoDehiss", number (analysis.autoDehiss));
+            end->setProperty ("autoRevive", number (analysis.autoRevive));
+            end->setProperty ("autoDrive", number (analysis.autoDrive));
+            end->setProperty ("autoWarmth", number (analysis.autoWarmth));
+            end->setProperty ("autoTrimDb", number (analysis.autoTrimDb));
+            a->setProperty ("atEnd", juce::var (end));
         }
         o->setProperty ("analysis", juce::var (a));
     }

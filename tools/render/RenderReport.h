@@ -2,6 +2,19 @@
 
 #include "OfflineRender.h"
 
+#include <optional>
+
+// What the listening analysis had decided at one moment, as the processor published it.
+struct AnalysisFigures
+{
+    int listenState = 0;
+    float crestDb = 0, hissDb = 0, sectionLevelDb = 0;
+    float autoDehiss = 0, autoRevive = 0, autoDrive = 0, autoWarmth = 0, autoTrimDb = 0;
+
+    static AnalysisFigures of (const EngineTelemetry& telemetry);
+    bool remastered() const { return listenState == (int) ListenState::Remastered; }
+};
+
 // The report printed after a render, as text or as one JSON object.
 struct RenderReport
 {
@@ -11,12 +24,19 @@ struct RenderReport
     juce::int64 lengthSamples = 0;
     RenderResult render;
     bool kel = false;
-    int listenState = 0;
-    float crestDb = 0, hissDb = 0, autoDehiss = 0, autoRevive = 0, autoDrive = 0, autoWarmth = 0, autoTrimDb = 0;
+    int modeIndex = 0;
+    AnalysisFigures analysis;                 // at the end of the render
+    std::optional<AnalysisFigures> heardFirst;   // after listening to the whole file first
 
     static RenderReport gather (const juce::File& in, const juce::File& out, const RenderSource& source,
-                                const RenderResult& result, KelvaneProcessor& processor);
+                                const RenderResult& result, KelvaneProcessor& processor,
+                                std::optional<AnalysisFigures> heardFirst);
 
     juce::String asText() const;
     juce::var asJson() const;
+
+    // One line each, in a user's words: what KEL AI decided and why.
+    juce::StringArray explanation() const;
+    // What changed between the result heard first and the one at the end, or empty.
+    juce::String refinement() const;
 };

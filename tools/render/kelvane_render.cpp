@@ -10,6 +10,7 @@
 #include "engine/ParameterIds.h"
 
 #include <cstdio>
+#include <optional>
 #include <iostream>
 #include <unistd.h>
 
@@ -23,23 +24,24 @@ namespace
         return code;
     }
 
-    std::function<void (double)> progressPrinter()
+    // "listening" or "mastering", with a bar on a terminal and a line every 10 % elsewhere.
+    std::function<void (double)> progressPrinter (const juce::String& stage)
     {
         const bool terminal = isatty (fileno (stderr)) != 0;
         auto lastStep = std::make_shared<int> (-1);
-        return [terminal, lastStep] (double fraction) {
+        return [terminal, lastStep, stage] (double fraction) {
             const int percent = (int) (fraction * 100.0);
             if (terminal)
             {
                 if (percent == *lastStep)
                     return;
                 const int filled = percent * 30 / 100;
-                std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (30 - filled), '.')
+                std::cerr << "\r" << stage << " [" << std::string ((size_t) filled, '#') << std::string ((size_t) (30 - filled), '.')
                           << "] " << percent << "%" << (percent >= 100 ? "\n" : "") << std::flush;
             }
             else if (percent / 10 != *lastStep / 10 || *lastStep < 0)
             {
-                std::cerr << "progress " << (percent / 10) * 10 << "%\n";
+                std::cerr << stage << " " << (percent / 10) * 10 << "%\n";
             }
             *lastStep = percent;
         };
@@ -93,6 +95,16 @@ namespace
             if (const auto error = applyParameterSetting (processor, id, value); error.isNotEmpty())
                 return fail (badInput, error);
 
+        // With KEL AI on, listen to the whole song first, as an engineer lets the analysis hear
+        // it before the bounce: the render then has its result from the first sample.
+        const bool kel = processor.parameters.getRawParameterValue (ParamId::kel)->load() > 0.5f;
+        std::optional<AnalysisFigures> heardFirst;
+        if (kel && ! options.singlePass)
+        {
+            listenThrough (*source, processor, options.blockSize, progressPrinter ("listening"));
+            heardFirst = AnalysisFigures::of (processor.telemetry);
+        }
+
         // Written beside the target and moved into place only when complete.
         juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
         RenderResult result;
@@ -110,7 +122,7 @@ namespace
                                          + " at " + juce::String (source->sampleRate()) + " Hz");
             auto* fileStream = stream.release();   // the writer owns it now
 
-            result = renderOffline (*source, processor, *writer, options.blockSize, progressPrinter());
+            result = renderOffline (*source, processor, *writer, options.blockSize, progressPrinter ("mastering"));
             fileStream->flush();
             const bool ok = fileStream->getStatus().wasOk();
             writer.reset();   // finishes the file's header
@@ -122,7 +134,7 @@ namespace
             return fail (failed, "cannot move the result to " + options.output.getFullPathName());
 
         const auto report = RenderReport::gather (options.demo ? juce::File() : options.input, options.output,
-                                                  *source, result, processor);
+                                                  *source, result, processor, heardFirst);
         if (options.jsonReport)
             std::cout << juce::JSON::toString (report.asJson(), true) << std::endl;
         else
