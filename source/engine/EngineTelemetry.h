@@ -12,6 +12,7 @@ struct EngineTelemetry
     std::atomic<float> inputPeak { 0.0f };            // linear, after input gain, decays 0.85 per block
     std::atomic<float> outputPeak { 0.0f };           // linear, final output
     std::atomic<float> glueGainReductionDb { 0.0f };  // <= 0, floored at -100
+    std::atomic<float> limiterGainReductionDb { 0.0f };  // <= 0, the block's mean gain
     std::atomic<float> crestDb { 0.0f };
     std::atomic<float> hissDb { -30.0f };
     std::atomic<int> listenState { (int) ListenState::Idle };

@@ -49,6 +49,10 @@ public:
     // the audio thread at the start of its next block, before any measurement.
     void relisten() noexcept { relistenRequested.store (true); }
 
+    // For offline renders that master to a loudness: a gain in dB applied with the trim, before
+    // the limiter, so the ceiling still holds. Not a parameter and not saved: hosts never see it.
+    void setOfflineLoudnessCorrection (float decibels) noexcept { offlineLoudnessCorrectionDb.store (decibels); }
+
     juce::AudioProcessorValueTreeState parameters;
     EngineTelemetry telemetry;
 
@@ -77,6 +81,7 @@ private:
 
     RawParameters raw;
     std::atomic<bool> relistenRequested { false };
+    std::atomic<float> offlineLoudnessCorrectionDb { 0.0f };
     MasteringChain chain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneProcessor)

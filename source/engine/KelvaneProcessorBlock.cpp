@@ -31,6 +31,7 @@ void KelvaneProcessor::processInternal (juce::AudioBuffer<float>& buffer, bool b
     auto controls = readControls();
     controls.bypassed = bypassed;
     controls.relisten = relistenRequested.exchange (false);
+    controls.loudnessCorrectionDb = offlineLoudnessCorrectionDb.load (std::memory_order_relaxed);
     publish (chain.process (buffer, numChannels, controls));
 }
 
@@ -40,6 +41,7 @@ void KelvaneProcessor::publish (const MasteringChain::Report& report) noexcept
     publishPeak (telemetry.inputPeak, report.inputPeak);
     publishPeak (telemetry.outputPeak, report.outputPeak);
     telemetry.glueGainReductionDb.store (report.glueGainReductionDb, relaxed);
+    telemetry.limiterGainReductionDb.store (report.limiterGainReductionDb, relaxed);
 
     const auto& r = report.analysis;
     telemetry.crestDb.store (r.crestDb, relaxed);

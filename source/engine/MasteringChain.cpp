@@ -112,6 +112,7 @@ const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>&
     controls = blockControls;
     report.inputPeak = report.outputPeak = 0.0f;
     report.glueGainReductionDb = 0.0f;
+    limiterGainSum = 0.0;
 
     const int C = juce::jlimit (0, 2, std::min (numChannels, buffer.getNumChannels()));
     const int numSamples = buffer.getNumSamples();
@@ -132,6 +133,7 @@ const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>&
         }
     }
 
+    report.limiterGainReductionDb = numSamples > 0 ? std::min (0.0f, Db::fromGain ((float) (limiterGainSum / numSamples))) : 0.0f;
     report.analysis = analyzer.getResult();
     return report;
 }
@@ -276,11 +278,12 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
             revive.process (view, r);
     }
 
-    buffer.applyGain (0, N, Db::toGain (t));
+    buffer.applyGain (0, N, Db::toGain (t + controls.loudnessCorrectionDb));
 
     limiter.setEnabled (limiterOn);
     limiter.setTruePeak (controls.truePeak);
     limiter.process (view);
+    limiterGainSum += limiter.takeGainSum();
 
     if (kel)
         analyzer.finishBlock (N, loudness, mode);

@@ -30,6 +30,7 @@ public:
         int mode = 0;
         bool kel = false, kelauto = true, limiter = true, bypassed = false;
         bool truePeak = false;   // the limiter detects inter-sample peaks
+        float loudnessCorrectionDb = 0.0f;   // offline renders only: added to the trim
         bool relisten = false;   // restart the analysis now (dropped while KEL AI is off)
     };
 
@@ -41,6 +42,7 @@ public:
         float inputPeak = 0.0f;            // this block's, after the input gain
         float outputPeak = 0.0f;           // this block's, at the output
         float glueGainReductionDb = 0.0f;  // the block's deepest, <= 0
+        float limiterGainReductionDb = 0.0f;  // the limiter's mean gain over the block, dB, <= 0
         ListenAnalyzer::Result analysis;
         BlockControls controls {};
         int targetModeSetups = 0;          // once per new mode and once after every prepare
@@ -77,6 +79,7 @@ private:
     int preparedBlockSize = 0;
     int latency = 0;
     int appliedModeIndex = -1;
+    double limiterGainSum = 0.0;   // this block's, over its slices
     bool lastKel = false;
     bool dryRunning = false;   // the dry path's filters and delay hold the recent input
 

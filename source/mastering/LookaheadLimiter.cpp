@@ -96,6 +96,7 @@ void LookaheadLimiter::processSamples (StereoView block, const float* estimates)
     const auto window = (std::int64_t) lookahead + 1;
     const auto invLookahead = 1.0f / (float) lookahead;
     const float limit = detectTruePeaks ? ceiling * truePeakAllowance : ceiling;
+    float blockGainSum = 0.0f;
     const float invShortRamp = 1.0f / (float) shortRamp;
 
     for (int i = 0; i < numSamples; ++i)
@@ -169,6 +170,8 @@ void LookaheadLimiter::processSamples (StereoView block, const float* estimates)
 
         first[i] = a;
         last[i] = b;
+        blockGainSum += gain;
         ++sampleCounter;
     }
+    gainSum += blockGainSum;
 }

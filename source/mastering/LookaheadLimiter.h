@@ -45,6 +45,9 @@ public:
     // In place.
     void process (StereoView block) noexcept;
 
+    // The sum of the gains applied since the last call, one per sample: how hard it limited.
+    double takeGainSum() noexcept { const double sum = gainSum; gainSum = 0.0; return sum; }
+
 private:
     template <bool detectTruePeaks>
     void processSamples (StereoView block, const float* truePeaks) noexcept;
@@ -71,6 +74,8 @@ private:
 
     bool enabled = true;
     float fade = 1.0f, fadeStep = 0.0f;
+
+    double gainSum = 0.0;
 
     bool truePeak = false, truePeakRunning = false;
     TruePeakEstimator estimator;

@@ -48,6 +48,7 @@ TEST (ProcessorWiring, ParametersDriveTheChainAndItsReportReachesTheTelemetry)
     EXPECT_EQ (t.autoWarmth.load(), analysis.autoWarmth);
     EXPECT_EQ (t.autoTrimDb.load(), analysis.autoTrimDb);
     EXPECT_EQ (t.glueGainReductionDb.load(), chain.report().glueGainReductionDb);
+    EXPECT_EQ (t.limiterGainReductionDb.load(), chain.report().limiterGainReductionDb);
     EXPECT_GE (t.outputPeak.load(), chain.report().outputPeak);   // the meter holds and decays
 }
 

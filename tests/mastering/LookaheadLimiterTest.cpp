@@ -173,3 +173,28 @@ TEST (LookaheadLimiter, StartsFadedOutWhenPreparedOff)
     const auto out = limit (limiter, x, x, nullptr, 256);
     EXPECT_EQ (out.left[(size_t) (10 + limiter.getLookahead())], 4.0f);
 }
+
+TEST (LookaheadLimiter, ReportsTheGainItApplied)
+{
+    // A steady tone twice the ceiling needs half the gain; quiet material none.
+    LookaheadLimiter limiter;
+    limiter.prepare (48000.0, 4800);
+    limiter.setCeiling (0.5f);
+    std::vector<float> loud (4800), quiet (4800);
+    for (int i = 0; i < 4800; ++i)
+    {
+        loud[(size_t) i] = (float) std::sin (2 * M_PI * 1000.0 * i / 48000.0);
+        quiet[(size_t) i] = 0.1f * loud[(size_t) i];
+    }
+    limit (limiter, loud, loud, nullptr, 4800);
+    limiter.takeGainSum();   // the first block ramps in
+    limit (limiter, loud, loud, nullptr, 4800);
+    EXPECT_NEAR (limiter.takeGainSum() / 4800.0, 0.5, 0.01);
+
+    LookaheadLimiter idle;
+    idle.prepare (48000.0, 4800);
+    idle.setCeiling (0.5f);
+    limit (idle, quiet, quiet, nullptr, 4800);
+    EXPECT_EQ (idle.takeGainSum(), 4800.0);
+    EXPECT_EQ (idle.takeGainSum(), 0.0);
+}
