@@ -329,3 +329,128 @@ TEST_F (RenderTool, ListeningFirstMastersTheIntroWithTheResult)
     // Sample for sample after the reference's settling from the song's loud ending.
     EXPECT_LT (Signals::maxAbsDifference (listenedFirst, secondHalf, (int) rate, (int) rate, (int) (3 * rate)), 0.01f);
 }
+
+namespace
+{
+    // Music-like songs of different dynamics: a dense, steady one and a sparse one with a
+    // quiet verse and loud hits.
+    juce::AudioBuffer<float> denseSong (double rate)   { return Songs::make ({ { 8.0, -16.0f, -50.0f } }, rate, 31); }
+    juce::AudioBuffer<float> dynamicSong (double rate)
+    {
+        auto song = Songs::make ({ { 3.0, -30.0f, -60.0f }, { 3.0, -18.0f, -60.0f }, { 2.0, -24.0f, -60.0f } }, rate, 32);
+        for (int i = (int) (3.0 * rate); i < song.getNumSamples(); i += (int) (0.5 * rate))
+            for (int k = 0; k < 400; ++k)
+                for (int c = 0; c < 2; ++c)
+                    song.setSample (c, i + k, song.getSample (c, i + k) + 0.5f * std::exp (-k / 80.0f) * (float) std::sin (k * 0.2));
+        return song;
+    }
+}
+
+TEST_F (RenderTool, TargetLoudnessIsReachedWithTheCeilingHeld)
+{
+    const double rate = 48000.0;
+    struct Song { const char* name; juce::AudioBuffer<float> audio; };
+    const Song songs[] = { { "dense", denseSong (rate) }, { "dynamic", dynamicSong (rate) } };
+    for (const auto& song : songs)
+    {
+        const auto in = dir.getChildFile (juce::String (song.name) + ".wav");
+        writeWav (in, song.audio, rate);
+        for (double target : { -14.0, -16.0, -9.0 })
+        {
+            for (const char* truePeak : { "off", "on" })
+            {
+                SCOPED_TRACE (juce::String (song.name) + " to " + juce::String (target) + " LUFS, true peak " + truePeak);
+                const auto out = dir.getChildFile ("out.wav");
+                const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--float", "--report", "json",
+                                           "--target-lufs", juce::String (target), "--set", "mode=Streaming",
+                                           "--set", juce::String ("truepeak=") + truePeak });
+                ASSERT_EQ (run.exitCode, 0) << run.output;
+                const auto report = juce::JSON::parse (run.output);
+                const auto written = readAudio (out);
+
+                // Measured independently: the loudness asked for, the Streaming ceiling (-1.5 dB) held.
+                EXPECT_NEAR (Ebur128Reference::integratedLufs (written, rate), target, 0.1);
+                EXPECT_LE (written.getMagnitude (0, written.getNumSamples()), juce::Decibels::decibelsToGain (-1.5f) + 1e-6f);
+                if (juce::String (truePeak) == "on")
+                    EXPECT_LE (Ebur128Reference::truePeakDb (written, rate), -1.5 + 0.05);
+
+                const auto passes = report["loudnessTarget"]["passes"];
+                EXPECT_TRUE ((bool) report["loudnessTarget"]["reached"]);
+                EXPECT_GE (passes.size(), 1);
+                EXPECT_LE (passes.size(), 4);
+                EXPECT_NEAR ((double) report["loudnessTarget"]["reachedLufs"], (double) report["outputLoudness"]["integratedLufs"], 0.01);
+            }
+        }
+    }
+}
+
+TEST_F (RenderTool, AnUnreachableTargetIsReportedNotHidden)
+{
+    // -5 LUFS from a dynamic song takes far more than 6 dB of limiting on its loudest part.
+    const double rate = 48000.0;
+    const auto in = dir.getChildFile ("dynamic.wav"), out = dir.getChildFile ("loud.wav");
+    writeWav (in, dynamicSong (rate), rate);
+    const juce::StringArray args { in.getFullPathName(), out.getFullPathName(), "--report", "json", "--target-lufs", "-5" };
+    const auto said = render (args, true);
+    EXPECT_EQ (said.exitCode, 0) << said.output;
+    EXPECT_TRUE (said.output.contains ("kelvane-render: Loudness target -5.0 LUFS NOT reached: it needs more than 6 dB of limiting"))
+        << said.output;
+    EXPECT_TRUE (out.existsAsFile());
+
+    const auto run = render (args);
+    EXPECT_EQ (run.exitCode, 0);
+    const auto json = juce::JSON::parse (run.output);
+    const auto target = json["loudnessTarget"];
+    EXPECT_FALSE ((bool) target["reached"]);
+    EXPECT_TRUE ((bool) target["heldByLimiting"]);
+    EXPECT_LE ((double) target["loudestSectionLimitingDb"], 6.05);
+    EXPECT_LT ((double) target["reachedLufs"], -5.1);
+    EXPECT_NEAR (Ebur128Reference::integratedLufs (readAudio (out), rate), (double) target["reachedLufs"], 0.02);
+
+    // Bad targets are refused.
+    for (const char* bad : { "-31", "-4", "loud", "" })
+        EXPECT_EQ (render ({ in.getFullPathName(), out.getFullPathName(), "--target-lufs", bad }).exitCode, 2) << bad;
+}
+
+TEST_F (RenderTool, AlbumModeMovesEverySongByTheSameAmount)
+{
+    // Three songs 3 and 6 dB apart, and a file that is not audio.
+    const double rate = 48000.0;
+    juce::StringArray args { "--album", dir.getChildFile ("album").getFullPathName() };
+    std::vector<juce::AudioBuffer<float>> inputs;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto song = denseSong (rate);
+        song.applyGain (juce::Decibels::decibelsToGain (-6.0f - 3.0f * (float) i));
+        const auto file = dir.getChildFile ("song" + juce::String (i) + ".wav");
+        writeWav (file, song, rate);
+        inputs.push_back (song);
+        args.add (file.getFullPathName());
+    }
+    const auto bad = dir.getChildFile ("notes.wav");
+    bad.replaceWithText ("not audio");
+    args.add (bad.getFullPathName());
+    args.addArray ({ "--target-lufs", "-16", "--float", "--report", "json" });
+
+    const auto said = render (args, true);
+    EXPECT_EQ (said.exitCode, 2) << said.output;   // one file skipped
+    EXPECT_TRUE (said.output.contains ("skipped notes.wav")) << said.output;
+    const auto run = render (args);
+
+    std::vector<juce::AudioBuffer<float>> outputs;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto file = dir.getChildFile ("album/song" + juce::String (i) + ".wav");
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        outputs.push_back (readAudio (file));
+    }
+    EXPECT_NEAR (Ebur128Reference::jointIntegratedLufs (outputs, rate), -16.0, 0.1);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_NEAR (Ebur128Reference::integratedLufs (outputs[(size_t) i], rate) - Ebur128Reference::integratedLufs (outputs[0], rate),
+                     Ebur128Reference::integratedLufs (inputs[(size_t) i], rate) - Ebur128Reference::integratedLufs (inputs[0], rate), 0.1) << i;
+
+    const auto json = juce::JSON::parse (run.output);
+    EXPECT_EQ (json["files"].size(), 3);
+    EXPECT_EQ (json["skipped"].size(), 1);
+    EXPECT_TRUE ((bool) json["album"]["reached"]);
+}

@@ -40,6 +40,21 @@ namespace Ebur128Reference
         return lufs;
     }
 
+    // Several programmes measured as one, as an album is.
+    inline double jointIntegratedLufs (const std::vector<juce::AudioBuffer<float>>& songs, double sampleRate)
+    {
+        std::vector<State> states;
+        std::vector<ebur128_state*> raw;
+        for (const auto& song : songs)
+        {
+            states.push_back (measured (song, sampleRate, EBUR128_MODE_I, 0));
+            raw.push_back (states.back().get());
+        }
+        double lufs = -HUGE_VAL;
+        ebur128_loudness_global_multiple (raw.data(), raw.size(), &lufs);
+        return lufs;
+    }
+
     // The highest true peak of all channels, in dBTP.
     inline double truePeakDb (const juce::AudioBuffer<float>& audio, double sampleRate, int startSample = 0)
     {

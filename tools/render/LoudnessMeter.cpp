@@ -40,3 +40,14 @@ LoudnessMeter::Result LoudnessMeter::result() const
     r.samplePeakDbfs = samplePeak > 0.0f ? 20.0 * std::log10 ((double) samplePeak) : -HUGE_VAL;
     return r;
 }
+
+double LoudnessMeter::jointIntegratedLufs (const std::vector<const LoudnessMeter*>& meters)
+{
+    std::vector<ebur128_state*> states;
+    for (const auto* m : meters)
+        states.push_back (m->state.get());
+    double lufs = -HUGE_VAL;
+    if (! states.empty())
+        ebur128_loudness_global_multiple (states.data(), states.size(), &lufs);
+    return lufs;
+}

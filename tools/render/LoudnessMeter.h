@@ -20,6 +20,10 @@ public:
     };
     Result result() const;
 
+    // The integrated loudness of several programmes measured as one (their gating blocks
+    // together), as an album is measured.
+    static double jointIntegratedLufs (const std::vector<const LoudnessMeter*>& meters);
+
 private:
     struct Free { void operator() (ebur128_state* s) const { ebur128_destroy (&s); } };
     std::unique_ptr<ebur128_state, Free> state;

@@ -11,7 +11,7 @@ namespace
     {
     public:
         MeteringPipeline (int channels, double rate, int chunkSamples)
-            : inputMeter (channels, rate), outputMeter (channels, rate), chunk (chunkSamples)
+            : inputMeter (channels, rate), outputMeter (std::make_shared<LoudnessMeter> (channels, rate)), chunk (chunkSamples)
         {
             for (auto* b : { &collectingIn, &collectingOut, &measuringIn, &measuringOut })
                 b->setSize (channels, chunkSamples);
@@ -34,7 +34,7 @@ namespace
             inCount = outCount = 0;
             running = std::async (std::launch::async, [this, inN, outN] {
                 if (inN > 0)  inputMeter.add (measuringIn.getArrayOfReadPointers(), inN);
-                if (outN > 0) outputMeter.add (measuringOut.getArrayOfReadPointers(), outN);
+                if (outN > 0) outputMeter->add (measuringOut.getArrayOfReadPointers(), outN);
             });
         }
 
@@ -44,7 +44,8 @@ namespace
                 running.get();
         }
 
-        LoudnessMeter inputMeter, outputMeter;
+        LoudnessMeter inputMeter;
+        std::shared_ptr<LoudnessMeter> outputMeter;
 
     private:
         void append (juce::AudioBuffer<float>& into, int& count, const float* const* data, int n)
@@ -78,6 +79,55 @@ namespace
     }
 }
 
+namespace
+{
+    // Per block, the output's energy and the limiter's gain reduction; afterwards, the
+    // reduction over the loudest three seconds.
+    class LimitingLog
+    {
+    public:
+        void add (const juce::AudioBuffer<float>& block, float reductionDb)
+        {
+            double energy = 0.0;
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    energy += (double) block.getSample (c, i) * block.getSample (c, i);
+            blocks.push_back ({ energy, -reductionDb, block.getNumSamples() });
+        }
+
+        double loudestSection (double sampleRate) const
+        {
+            const int window = (int) (3.0 * sampleRate);
+            double bestEnergy = -1.0, bestReduction = 0.0, energy = 0.0, weighted = 0.0;
+            int samples = 0;
+            size_t first = 0;
+            for (size_t i = 0; i < blocks.size(); ++i)
+            {
+                energy += blocks[i].energy;
+                weighted += blocks[i].reductionDb * blocks[i].samples;
+                samples += blocks[i].samples;
+                while (samples - blocks[first].samples >= window)
+                {
+                    energy -= blocks[first].energy;
+                    weighted -= blocks[first].reductionDb * blocks[first].samples;
+                    samples -= blocks[first].samples;
+                    ++first;
+                }
+                if (energy > bestEnergy)
+                {
+                    bestEnergy = energy;
+                    bestReduction = weighted / std::max (1, samples);
+                }
+            }
+            return std::max (0.0, bestReduction);
+        }
+
+    private:
+        struct Block { double energy; double reductionDb; int samples; };
+        std::vector<Block> blocks;
+    };
+}
+
 void listenThrough (RenderSource& source, KelvaneProcessor& processor, int blockSize,
                     const std::function<void (double)>& progress)
 {
@@ -107,6 +157,7 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, j
     RenderResult result;
     result.latencySamples = processor.getLatencySamples();
     MeteringPipeline meters (channels, rate, 1 << 15);
+    LimitingLog limiting;
 
     juce::AudioBuffer<float> block (channels, blockSize);
     juce::MidiBuffer midi;
@@ -124,6 +175,7 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, j
         }
 
         processor.processBlock (block, midi);
+        limiting.add (block, processor.telemetry.limiterGainReductionDb.load());
         result.deepestGlueReductionDb = juce::jmin (result.deepestGlueReductionDb,
                                                     processor.telemetry.glueGainReductionDb.load());
 
@@ -147,6 +199,8 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, j
     meters.flush (true);
     meters.wait();
     result.input = meters.inputMeter.result();
-    result.output = meters.outputMeter.result();
+    result.output = meters.outputMeter->result();
+    result.outputMeter = meters.outputMeter;
+    result.loudestSectionLimitingDb = limiting.loudestSection (rate);
     return result;
 }

@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Where the audio to master comes from: a file reader or a buffer made in memory.
@@ -48,6 +49,10 @@ struct RenderResult
     int latencySamples = 0;
     float deepestGlueReductionDb = 0.0f;
     LoudnessMeter::Result input {}, output {};
+    // The limiter's mean gain reduction over the loudest three seconds of the output, dB >= 0.
+    double loudestSectionLimitingDb = 0.0;
+    // The output's meter, for the joint loudness of several files.
+    std::shared_ptr<LoudnessMeter> outputMeter;
 };
 
 // Streams the source through the processor into the writer, a block at a time, with the

@@ -3,13 +3,19 @@
 
 juce::String RenderOptions::usage()
 {
-    return "usage: kelvane-render IN OUT [--set ID=VALUE]... [--block N] [--float] [--single-pass] [--report json]\n"
-           "       kelvane-render --demo OUT [--set ID=VALUE]... [--block N] [--float] [--single-pass] [--report json]\n"
+    return "usage: kelvane-render IN OUT [OPTIONS]\n"
+           "       kelvane-render --demo OUT [OPTIONS]\n"
+           "       kelvane-render --album OUTDIR IN... [OPTIONS]\n"
+           "options: [--set ID=VALUE]... [--target-lufs L] [--block N] [--float] [--single-pass] [--report json]\n"
            "Masters IN (WAV, AIFF or FLAC, mono or stereo) into OUT (.wav, 24-bit or --float; or .flac)\n"
            "with the Kelvane processor. Parameters by id in their own units, for example\n"
            "--set drive=4.5 --set mode=Streaming --set kel=on --set limiter=off.\n"
            "With kel=on, KEL AI listens to the whole file first and the master has its result from\n"
-           "the first sample; --single-pass masters while it listens, as live playback would.\n";
+           "the first sample; --single-pass masters while it listens, as live playback would.\n"
+           "--target-lufs L (-30 to -5) renders again, up to four passes, with a gain before the\n"
+           "limiter until the output's integrated loudness is within 0.1 LU of L, or as close as\n"
+           "6 dB of limiting on the loudest section allows. --album masters every IN into OUTDIR\n"
+           "with one correction for all, so their joint loudness is L and their differences stay.\n";
 }
 
 std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args, juce::String& error)
@@ -38,6 +44,24 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         else if (arg == "--single-pass")
         {
             options.singlePass = true;
+        }
+        else if (arg == "--album")
+        {
+            options.album = true;
+        }
+        else if (arg == "--target-lufs")
+        {
+            const auto value = reader.valueOf ("--target-lufs");
+            if (! value)
+                return std::nullopt;
+            const auto text = value->trim();
+            const double lufs = text.getDoubleValue();
+            if (text.isEmpty() || ! text.containsOnly ("+-.0123456789") || lufs < -30.0 || lufs > -5.0)
+            {
+                error = "--target-lufs takes a loudness from -30 to -5 LUFS, not '" + *value + "'";
+                return std::nullopt;
+            }
+            options.targetLufs = lufs;
         }
         else if (arg == "--set")
         {
@@ -81,6 +105,19 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
 
     if (options.help)
         return options;
+
+    if (options.album)
+    {
+        if (options.demo || positional.size() < 2)
+        {
+            error = "--album takes an output folder and one or more input files";
+            return std::nullopt;
+        }
+        options.albumFolder = cwd.getChildFile (positional[0]);
+        for (int i = 1; i < positional.size(); ++i)
+            options.albumInputs.add (cwd.getChildFile (positional[i]));
+        return options;
+    }
 
     const int expected = options.demo ? 1 : 2;
     if (positional.size() != expected)

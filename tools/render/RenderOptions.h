@@ -16,6 +16,10 @@ struct RenderOptions
     bool jsonReport = false;
     bool floatOutput = false;
     bool singlePass = false;   // with KEL AI on: master while listening, without a listening pass first
+    std::optional<double> targetLufs;   // --target-lufs: render again until the output is this loud
+    bool album = false;                 // --album OUTDIR IN...: several files, one correction
+    juce::File albumFolder;
+    juce::Array<juce::File> albumInputs;
     bool help = false;
 
     // Parses the arguments after the program name; on failure returns nullopt and sets error.

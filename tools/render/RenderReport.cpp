@@ -129,6 +129,63 @@ juce::String RenderReport::refinement() const
     return moves.joinIntoString (", ");
 }
 
+juce::StringArray RenderReport::targetLines (const LoudnessSearch& search, const juce::String& measured)
+{
+    juce::StringArray lines;
+    const auto& passes = search.all();
+    const int kept = search.best();
+    for (int i = 0; i < (int) passes.size(); ++i)
+    {
+        const auto& p = passes[(size_t) i];
+        lines.add ("Pass " + juce::String (i + 1) + ": correction " + (p.correctionDb >= 0 ? "+" : "") + juce::String (p.correctionDb, 2)
+                   + " dB -> " + measured + " " + juce::String (p.integratedLufs, 2) + " LUFS, limiting on the loudest section "
+                   + juce::String (p.limitingDb, 1) + " dB" + (i == kept ? " (kept)" : ""));
+    }
+    if (search.reached())
+        lines.add ("Loudness target " + juce::String (search.targetLufs(), 1) + " LUFS reached in " + juce::String ((int) passes.size())
+                   + (passes.size() == 1 ? " pass." : " passes."));
+    else
+        lines.add (heldByLimitingWarning (search));
+    return lines;
+}
+
+juce::String RenderReport::heldByLimitingWarning (const LoudnessSearch& search)
+{
+    if (search.reached() || search.all().empty())
+        return {};
+    const auto& kept = search.all()[(size_t) search.best()];
+    if (search.heldByLimiting())
+        return "Loudness target " + juce::String (search.targetLufs(), 1) + " LUFS NOT reached: it needs more than "
+               + juce::String (search.maximumLimitingDb(), 0) + " dB of limiting on the loudest section. Stopped at "
+               + juce::String (kept.integratedLufs, 2) + " LUFS with " + juce::String (kept.limitingDb, 1) + " dB of limiting.";
+    return "Loudness target " + juce::String (search.targetLufs(), 1) + " LUFS NOT reached within "
+           + juce::String ((int) search.all().size()) + " passes: closest " + juce::String (kept.integratedLufs, 2) + " LUFS.";
+}
+
+juce::var RenderReport::targetJson (const LoudnessSearch& search)
+{
+    auto* t = new juce::DynamicObject();
+    t->setProperty ("targetLufs", search.targetLufs());
+    juce::Array<juce::var> passes;
+    for (const auto& p : search.all())
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("correctionDb", number (p.correctionDb));
+        o->setProperty ("integratedLufs", number (p.integratedLufs));
+        o->setProperty ("loudestSectionLimitingDb", number (p.limitingDb));
+        passes.add (juce::var (o));
+    }
+    t->setProperty ("passes", passes);
+    const auto& kept = search.all()[(size_t) search.best()];
+    t->setProperty ("keptPass", search.best() + 1);
+    t->setProperty ("correctionDb", number (kept.correctionDb));
+    t->setProperty ("reachedLufs", number (kept.integratedLufs));
+    t->setProperty ("loudestSectionLimitingDb", number (kept.limitingDb));
+    t->setProperty ("reached", search.reached());
+    t->setProperty ("heldByLimiting", search.heldByLimiting());
+    return juce::var (t);
+}
+
 juce::String RenderReport::asText() const
 {
     juce::StringArray lines;
@@ -139,6 +196,9 @@ juce::String RenderReport::asText() const
     lines.add (loudnessLine ("Input:  ", render.input));
     lines.add (loudnessLine ("Output: ", render.output));
     lines.add ("Glue compression: deepest gain reduction " + juce::String (render.deepestGlueReductionDb, 1) + " dB");
+    lines.add ("Limiting on the loudest section: " + juce::String (render.loudestSectionLimitingDb, 1) + " dB");
+    if (loudnessTarget)
+        lines.addArray (targetLines (*loudnessTarget, "output"));
 
     if (kel)
     {
@@ -172,6 +232,9 @@ juce::var RenderReport::asJson() const
     o->setProperty ("inputLoudness", loudness (render.input));
     o->setProperty ("outputLoudness", loudness (render.output));
     o->setProperty ("glueDeepestReductionDb", number (render.deepestGlueReductionDb));
+    o->setProperty ("loudestSectionLimitingDb", number (render.loudestSectionLimitingDb));
+    if (loudnessTarget)
+        o->setProperty ("loudnessTarget", targetJson (*loudnessTarget));
 
     if (kel)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoudnessSearch.h"
 #include "OfflineRender.h"
 
 #include <optional>
@@ -27,6 +28,7 @@ struct RenderReport
     int modeIndex = 0;
     AnalysisFigures analysis;                 // at the end of the render
     std::optional<AnalysisFigures> heardFirst;   // after listening to the whole file first
+    std::optional<LoudnessSearch> loudnessTarget;   // the passes of --target-lufs, when given
 
     static RenderReport gather (const juce::File& in, const juce::File& out, const RenderSource& source,
                                 const RenderResult& result, KelvaneProcessor& processor,
@@ -39,4 +41,10 @@ struct RenderReport
     juce::StringArray explanation() const;
     // What changed between the result heard first and the one at the end, or empty.
     juce::String refinement() const;
+
+    // The passes of a loudness target, for the text report and as JSON.
+    static juce::StringArray targetLines (const LoudnessSearch& search, const juce::String& measured);
+    static juce::var targetJson (const LoudnessSearch& search);
+    // Said on standard error too when the target could not be reached.
+    static juce::String heldByLimitingWarning (const LoudnessSearch& search);
 };

@@ -1,17 +1,13 @@
 // kelvane-render: masters audio files from the command line with the Kelvane processor and
 // reports the loudness before and after.
-#include "DemoProgramme.h"
-#include "InputAudio.h"
-#include "OfflineRender.h"
-#include "ParameterSettings.h"
+#include "AlbumRender.h"
+#include "FileMaster.h"
 #include "RenderOptions.h"
 #include "RenderReport.h"
-#include "SampleCheck.h"
-#include "engine/ParameterIds.h"
 
 #include <cstdio>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -25,12 +21,18 @@ namespace
     }
 
     // "listening" or "mastering", with a bar on a terminal and a line every 10 % elsewhere.
-    std::function<void (double)> progressPrinter (const juce::String& stage)
+    FileMaster::Progress stagedProgressPrinter()
     {
         const bool terminal = isatty (fileno (stderr)) != 0;
         auto lastStep = std::make_shared<int> (-1);
-        return [terminal, lastStep, stage] (double fraction) {
+        auto lastStage = std::make_shared<juce::String>();
+        return [terminal, lastStep, lastStage] (const juce::String& stage, double fraction) {
             const int percent = (int) (fraction * 100.0);
+            if (stage != *lastStage)
+            {
+                *lastStage = stage;
+                *lastStep = -1;
+            }
             if (terminal)
             {
                 if (percent == *lastStep)
@@ -52,89 +54,72 @@ namespace
         return a == b || (a.exists() && b.exists() && a.getLinkedTarget() == b.getLinkedTarget());
     }
 
+    FileMaster::Setup setupFor (const RenderOptions& options, const juce::File& input, const juce::File& output)
+    {
+        FileMaster::Setup setup;
+        setup.input = input;
+        setup.output = output;
+        setup.demo = options.demo;
+        setup.settings = options.settings;
+        setup.blockSize = options.blockSize;
+        setup.floatOutput = options.floatOutput;
+        setup.singlePass = options.singlePass;
+        return setup;
+    }
+
+    juce::String checkOutput (const RenderOptions& options, const juce::File& output)
+    {
+        const auto extension = output.getFileExtension().toLowerCase();
+        if (extension != ".wav" && extension != ".flac")
+            return "the output must end in .wav or .flac: " + output.getFullPathName();
+        if (options.floatOutput && extension == ".flac")
+            return "FLAC stores whole numbers; --float needs a .wav output";
+        if (! output.getParentDirectory().isDirectory())
+            return "the output folder does not exist: " + output.getParentDirectory().getFullPathName();
+        return {};
+    }
+
     int run (const RenderOptions& options)
     {
-        const auto extension = options.output.getFileExtension().toLowerCase();
-        if (extension != ".wav" && extension != ".flac")
-            return fail (badInput, "the output must end in .wav or .flac: " + options.output.getFullPathName());
-        if (options.floatOutput && extension == ".flac")
-            return fail (badInput, "FLAC stores whole numbers; --float needs a .wav output");
-        if (! options.output.getParentDirectory().isDirectory())
-            return fail (badInput, "the output folder does not exist: " + options.output.getParentDirectory().getFullPathName());
+        if (const auto problem = checkOutput (options, options.output); problem.isNotEmpty())
+            return fail (badInput, problem);
         if (! options.demo && sameFile (options.input, options.output))
             return fail (badInput, "the output must not be the input file");
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        FileMaster master (setupFor (options, options.input, options.output));
+        if (master.problem().isNotEmpty())
+            return fail (badInput, master.problem());
 
-        InputAudio input;
-        std::unique_ptr<RenderSource> source;
-        juce::AudioBuffer<float> demo;
-        if (options.demo)
-        {
-            demo = makeDemoProgramme (48000.0);
-            source = std::make_unique<BufferSource> (demo, 48000.0);
-        }
-        else
-        {
-            input = InputAudio::open (formats, options.input);
-            if (input.reader == nullptr)
-                return fail (badInput, input.error);
-            source = std::make_unique<ReaderSource> (*input.reader);
-            if (const auto damaged = findNonFiniteSamples (*source); damaged.count > 0)
-                return fail (badInput, damaged.describe (options.input.getFileName(), source->sampleRate(), source->channels()));
-        }
+        const auto progress = stagedProgressPrinter();
+        master.listenFirst (progress);
 
-        KelvaneProcessor processor;
-        if (options.demo)
+        // One pass, or as many as the loudness target needs.
+        std::optional<LoudnessSearch> search;
+        if (options.targetLufs)
+            search.emplace (*options.targetLufs);
+        double correction = 0.0;
+        while (true)
         {
-            applyParameterSetting (processor, ParamId::kel, "on");
-            applyParameterSetting (processor, ParamId::mode, "Streaming");
-        }
-        for (const auto& [id, value] : options.settings)
-            if (const auto error = applyParameterSetting (processor, id, value); error.isNotEmpty())
-                return fail (badInput, error);
-
-        // With KEL AI on, listen to the whole song first, as an engineer lets the analysis hear
-        // it before the bounce: the render then has its result from the first sample.
-        const bool kel = processor.parameters.getRawParameterValue (ParamId::kel)->load() > 0.5f;
-        std::optional<AnalysisFigures> heardFirst;
-        if (kel && ! options.singlePass)
-        {
-            listenThrough (*source, processor, options.blockSize, progressPrinter ("listening"));
-            heardFirst = AnalysisFigures::of (processor.telemetry);
+            if (! master.renderPass ((float) correction, progress))
+                return fail (failed, master.writeProblem());
+            if (! search)
+                break;
+            const auto& result = master.pass (master.passCount() - 1);
+            search->add ({ correction, result.output.integratedLufs, result.loudestSectionLimitingDb });
+            const auto next = search->nextCorrection();
+            if (! next)
+                break;
+            correction = *next;
         }
 
-        // Written beside the target and moved into place only when complete.
-        juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
-        RenderResult result;
-        {
-            auto* format = formats.findFormatForFileExtension (extension);
-            auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-            if (format == nullptr || ! stream->openedOk())
-                return fail (failed, "cannot write beside " + options.output.getFullPathName());
+        const int kept = search ? search->best() : 0;
+        if (! master.keep (kept))
+            return fail (failed, master.writeProblem());
 
-            const int bits = options.floatOutput ? 32 : 24;
-            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-                stream.get(), source->sampleRate(), (unsigned) source->channels(), bits, {}, 0));
-            if (writer == nullptr)
-                return fail (failed, "cannot write " + juce::String (bits) + "-bit " + format->getFormatName()
-                                         + " at " + juce::String (source->sampleRate()) + " Hz");
-            auto* fileStream = stream.release();   // the writer owns it now
-
-            result = renderOffline (*source, processor, *writer, options.blockSize, progressPrinter ("mastering"));
-            fileStream->flush();
-            const bool ok = fileStream->getStatus().wasOk();
-            writer.reset();   // finishes the file's header
-            if (! ok || temporary.getFile().getSize() == 0)
-                return fail (failed, "writing " + options.output.getFullPathName() + " failed");
-        }
-
-        if (! temporary.overwriteTargetFileWithTemporary())
-            return fail (failed, "cannot move the result to " + options.output.getFullPathName());
-
-        const auto report = RenderReport::gather (options.demo ? juce::File() : options.input, options.output,
-                                                  *source, result, processor, heardFirst);
+        auto report = master.report (kept);
+        report.loudnessTarget = search;
+        if (search && ! search->reached())
+            std::cerr << "kelvane-render: " << RenderReport::heldByLimitingWarning (*search) << '\n';
         if (options.jsonReport)
             std::cout << juce::JSON::toString (report.asJson(), true) << std::endl;
         else
@@ -160,5 +145,5 @@ int main (int argc, char* argv[])
         std::cout << RenderOptions::usage();
         return 0;
     }
-    return run (*options);
+    return options->album ? renderAlbum (*options) : run (*options);
 }
