@@ -161,7 +161,7 @@ TEST_F (SnapshotTool, PlaybackArgumentsAreChecked)
     ASSERT_TRUE (text.replaceWithText ("not audio"));
     const std::vector<juce::StringArray> cases {
         { path ("a.png"), "--at", "3" },
-        { path ("a.png"), "--play", "demo", "--at", "31" },
+        { path ("a.png"), "--play", "demo", "--at", "46" },
         { path ("a.png"), "--play", "demo", "--at", "-1" },
         { path ("a.png"), "--play", "demo", "--at", "soon" },
         { path ("a.png"), "--play", dir.getChildFile ("missing.wav").getFullPathName() },
