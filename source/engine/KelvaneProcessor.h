@@ -49,9 +49,17 @@ public:
     // the audio thread at the start of its next block, before any measurement.
     void relisten() noexcept { relistenRequested.store (true); }
 
-    // For offline renders that master to a loudness: a gain in dB applied with the trim, before
-    // the limiter, so the ceiling still holds. Not a parameter and not saved: hosts never see it.
-    void setOfflineLoudnessCorrection (float decibels) noexcept { offlineLoudnessCorrectionDb.store (decibels); }
+    // For offline renders only. Not parameters and not saved: hosts never see them.
+    struct OfflineRenderControls
+    {
+        float loudnessCorrectionDb = 0.0f;   // a gain with the trim, before the limiter, so the ceiling holds
+        bool holdAnalysis = false;           // KEL AI keeps the result it has and stops listening
+    };
+    void setOfflineRenderControls (OfflineRenderControls offline) noexcept
+    {
+        offlineLoudnessCorrectionDb.store (offline.loudnessCorrectionDb);
+        offlineHoldAnalysis.store (offline.holdAnalysis);
+    }
 
     juce::AudioProcessorValueTreeState parameters;
     EngineTelemetry telemetry;
@@ -82,6 +90,7 @@ private:
     RawParameters raw;
     std::atomic<bool> relistenRequested { false };
     std::atomic<float> offlineLoudnessCorrectionDb { 0.0f };
+    std::atomic<bool> offlineHoldAnalysis { false };
     MasteringChain chain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneProcessor)

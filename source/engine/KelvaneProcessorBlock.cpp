@@ -32,6 +32,7 @@ void KelvaneProcessor::processInternal (juce::AudioBuffer<float>& buffer, bool b
     controls.bypassed = bypassed;
     controls.relisten = relistenRequested.exchange (false);
     controls.loudnessCorrectionDb = offlineLoudnessCorrectionDb.load (std::memory_order_relaxed);
+    controls.holdAnalysis = offlineHoldAnalysis.load (std::memory_order_relaxed);
     publish (chain.process (buffer, numChannels, controls));
 }
 

@@ -250,7 +250,7 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
     // A block that was mostly damaged is not listened to: the analysis hears the song around
     // a long burst instead of a dropout, and its clock runs on. A few damaged samples are
     // heard as the silence they became, which changes nothing the analysis decides.
-    const bool listen = kel && 2 * report.repairedInputSamples < C * report.blockSamples;
+    const bool listen = kel && ! controls.holdAnalysis && 2 * report.repairedInputSamples < C * report.blockSamples;
 
     if (kel)
     {
@@ -285,7 +285,7 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
     limiter.process (view);
     limiterGainSum += limiter.takeGainSum();
 
-    if (kel)
+    if (kel && ! controls.holdAnalysis)
         analyzer.finishBlock (N, loudness, mode);
 
     // Mix, output gain and the bypass crossfade.

@@ -31,6 +31,7 @@ public:
         bool kel = false, kelauto = true, limiter = true, bypassed = false;
         bool truePeak = false;   // the limiter detects inter-sample peaks
         float loudnessCorrectionDb = 0.0f;   // offline renders only: added to the trim
+        bool holdAnalysis = false;           // offline renders only: keep the result, stop listening
         bool relisten = false;   // restart the analysis now (dropped while KEL AI is off)
     };
 

@@ -97,7 +97,8 @@ void ListenAnalyzer::finishBlock (int numSamples, LoudnessHistogram& loudness, c
 
 void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode) noexcept
 {
-    if (windowHeard <= 0.0)
+    // A window mostly skipped (damaged input) says too little to decide on.
+    if (windowHeard < sampleRate)
         return;
     const double rms = std::sqrt (windowEnergy / windowHeard);
     const float level = Db::fromGain (rms);

@@ -7,7 +7,8 @@
 void LookaheadLimiter::prepare (double sampleRate, int maximumBlockSize)
 {
     lookahead = lookaheadFor (sampleRate);
-    delayFirst.assign ((size_t) (std::max (1, maximumBlockSize) + lookahead + 4), 0.0f);
+    // Long enough for a block and the look-ahead, and for the true-peak estimator's history.
+    delayFirst.assign ((size_t) (std::max (std::max (1, maximumBlockSize) + lookahead, TruePeakEstimator::taps) + 4), 0.0f);
     delayLast.assign (delayFirst.size(), 0.0f);
     queue.assign ((size_t) (lookahead + 4), Entry { 1.0f, 0 });
     rampWindow.assign ((size_t) lookahead, 1.0f);
@@ -96,7 +97,7 @@ void LookaheadLimiter::processSamples (StereoView block, const float* estimates)
     const auto window = (std::int64_t) lookahead + 1;
     const auto invLookahead = 1.0f / (float) lookahead;
     const float limit = detectTruePeaks ? ceiling * truePeakAllowance : ceiling;
-    float blockGainSum = 0.0f;
+    double blockGainSum = 0.0;
     const float invShortRamp = 1.0f / (float) shortRamp;
 
     for (int i = 0; i < numSamples; ++i)

@@ -37,7 +37,7 @@ namespace
             std::array<double, TruePeakEstimator::taps> h {};
             for (int j = 0; j < TruePeakEstimator::taps; ++j)
             {
-                // Tap j weighs sample c + j - 7 for the point c + (p + 1) / 4.
+                // Tap j weighs sample c + j - 15 for the point c + (p + 1) / 4.
                 const double tau = (p + 1) / 4.0 - (j - (halfWidth - 1));
                 const double u = tau / halfWidth;
                 const double window = std::abs (u) < 1.0 ? besselI0 (beta * std::sqrt (1.0 - u * u)) / besselI0 (beta) : 0.0;

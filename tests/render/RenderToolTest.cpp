@@ -227,6 +227,8 @@ TEST_F (RenderTool, AFileWithNonFiniteSamplesIsRefusedSayingHowManyAndWhere)
     writeWav (in, hot, rate);
     const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--float" }, true);
     EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("warning: huge.wav has 1 sample beyond +60 dBFS, mastered as silence; the first is at 0.002 s (sample 100) in channel 1 (left)"))
+        << run.output;
     const auto written = readAudio (out);
     EXPECT_LT (written.getMagnitude (0, written.getNumSamples()), 1.0f);
 }
@@ -407,9 +409,12 @@ TEST_F (RenderTool, AnUnreachableTargetIsReportedNotHidden)
     EXPECT_LT ((double) target["reachedLufs"], -5.1);
     EXPECT_NEAR (Ebur128Reference::integratedLufs (readAudio (out), rate), (double) target["reachedLufs"], 0.02);
 
-    // Bad targets are refused.
-    for (const char* bad : { "-31", "-4", "loud", "" })
+    // Bad targets are refused, and so is a target with nothing to hold the ceiling.
+    for (const char* bad : { "-31", "-4", "loud", "", "-10-5", "--14", "-1.2.3" })
         EXPECT_EQ (render ({ in.getFullPathName(), out.getFullPathName(), "--target-lufs", bad }).exitCode, 2) << bad;
+    const auto unlimited = render ({ in.getFullPathName(), out.getFullPathName(), "--target-lufs", "-14", "--set", "limiter=off" }, true);
+    EXPECT_EQ (unlimited.exitCode, 2);
+    EXPECT_TRUE (unlimited.output.contains ("--target-lufs needs the limiter")) << unlimited.output;
 }
 
 TEST_F (RenderTool, AlbumModeMovesEverySongByTheSameAmount)
@@ -453,4 +458,32 @@ TEST_F (RenderTool, AlbumModeMovesEverySongByTheSameAmount)
     EXPECT_EQ (json["files"].size(), 3);
     EXPECT_EQ (json["skipped"].size(), 1);
     EXPECT_TRUE ((bool) json["album"]["reached"]);
+}
+
+TEST_F (RenderTool, EveryPassOfASinglePassTargetStartsAfresh)
+{
+    // KEL AI on, single pass, a loud part late: every pass masters the intro with the knobs and
+    // the target's trim, as one single pass does, so the kept master's intro is a plain single
+    // pass's moved by the kept correction, whatever the earlier passes heard.
+    const double rate = 48000.0;
+    const auto song = Songs::make ({ { 5.0, -26.0f, -66.0f }, { 5.0, -12.0f, -66.0f } }, rate);
+    const auto in = dir.getChildFile ("late.wav"), plain = dir.getChildFile ("plain.wav"), aimed = dir.getChildFile ("aimed.wav");
+    writeWav (in, song, rate);
+    const juce::StringArray common { "--float", "--single-pass", "--set", "kel=on", "--set", "mode=Streaming" };
+
+    juce::StringArray plainArgs { in.getFullPathName(), plain.getFullPathName() };
+    plainArgs.addArray (common);
+    ASSERT_EQ (render (plainArgs).exitCode, 0);
+    juce::StringArray aimedArgs { in.getFullPathName(), aimed.getFullPathName(), "--report", "json", "--target-lufs", "-18" };
+    aimedArgs.addArray (common);
+    const auto run = render (aimedArgs);
+    ASSERT_EQ (run.exitCode, 0);
+    const auto target = juce::JSON::parse (run.output)["loudnessTarget"];
+    ASSERT_GE (target["passes"].size(), 2);   // the first pass alone does not land on -18
+
+    const auto introDb = [&] (const juce::File& f) {
+        return juce::Decibels::gainToDecibels (readAudio (f).getRMSLevel (0, (int) (0.5 * rate), (int) (2.0 * rate)));
+    };
+    EXPECT_NEAR (introDb (aimed) - introDb (plain), (double) target["correctionDb"], 0.05);
+    EXPECT_EQ (juce::JSON::parse (run.output)["analysis"]["listening"].toString(), "single pass");
 }

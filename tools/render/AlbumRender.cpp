@@ -81,8 +81,16 @@ int renderAlbum (const RenderOptions& options)
         }
         else
         {
+            if (masters[i]->warning().isNotEmpty())
+                std::cerr << "kelvane-render: warning: " << masters[i]->warning() << '\n';
             good.push_back (masters[i].get());
         }
+    }
+
+    if (options.targetLufs && ! good.empty() && ! good.front()->limiterOn())
+    {
+        std::cerr << "kelvane-render: --target-lufs needs the limiter: with limiter=off nothing would hold the ceiling\n";
+        return 2;
     }
 
     // Passes over every good file with one correction; the search follows their joint loudness
@@ -118,10 +126,10 @@ int renderAlbum (const RenderOptions& options)
         correction = *next;
     }
 
-    // Every file keeps the same pass.
-    const int kept = search ? search->best() : 0;
+    // Every file keeps the same pass (the first, when a write failed before any was measured).
+    const int kept = search && ! search->all().empty() ? search->best() : 0;
     bool writeFailed = false;
-    juce::Array<juce::var> files;
+    juce::Array<juce::var> files, failures;
     juce::StringArray lines;
     for (size_t i = 0; i < good.size(); ++i)
     {
@@ -140,6 +148,11 @@ int renderAlbum (const RenderOptions& options)
             writeFailed = true;
             const auto reason = writeFailures[i].isNotEmpty() ? writeFailures[i] : m->writeProblem();
             std::cerr << "kelvane-render: " << m->name() << ": " << reason << '\n';
+            auto* f = new juce::DynamicObject();
+            f->setProperty ("input", m->name());
+            f->setProperty ("reason", reason);
+            failures.add (juce::var (f));
+            lines.add ("Failed " + m->name() + ": " + reason);
         }
     }
 
@@ -159,6 +172,7 @@ int renderAlbum (const RenderOptions& options)
             skippedJson.add (juce::var (k));
         }
         o->setProperty ("skipped", skippedJson);
+        o->setProperty ("failed", failures);
         if (search && ! search->all().empty())
             o->setProperty ("album", RenderReport::targetJson (*search));
         std::cout << juce::JSON::toString (juce::var (o), true) << std::endl;

@@ -22,14 +22,22 @@ FileMaster::FileMaster (const Setup& s) : setup (s)
             return;
         }
         source = std::make_unique<ReaderSource> (*input.reader);
-        if (const auto damaged = findNonFiniteSamples (*source); damaged.count > 0)
+        const auto damaged = findNonFiniteSamples (*source);
+        if (damaged.count > 0)
         {
             inputProblem = damaged.describe (setup.input.getFileName(), source->sampleRate(), source->channels());
             return;
         }
+        if (damaged.hugeCount > 0)
+            inputWarning = damaged.describeHuge (setup.input.getFileName(), source->sampleRate(), source->channels());
     }
 
-    processor = std::make_unique<KelvaneProcessor>();
+    makeProcessor();   // the settings are checked once, here
+}
+
+std::shared_ptr<KelvaneProcessor> FileMaster::makeProcessor()
+{
+    auto processor = std::make_shared<KelvaneProcessor>();
     if (setup.demo)
     {
         applyParameterSetting (*processor, ParamId::kel, "on");
@@ -40,20 +48,30 @@ FileMaster::FileMaster (const Setup& s) : setup (s)
         if (const auto error = applyParameterSetting (*processor, id, value); error.isNotEmpty())
         {
             inputProblem = error;
-            return;
+            return nullptr;
         }
     }
+    return processor;
 }
 
 FileMaster::~FileMaster() = default;
 
+bool FileMaster::limiterOn()
+{
+    auto processor = makeProcessor();
+    return processor != nullptr && processor->parameters.getRawParameterValue (ParamId::limiter)->load() > 0.5f;
+}
+
 void FileMaster::listenFirst (const Progress& progress)
 {
-    const bool kel = processor->parameters.getRawParameterValue (ParamId::kel)->load() > 0.5f;
-    if (! kel || setup.singlePass)
+    // Only when the automatic values will be used: KEL AI on, Auto Listen on.
+    auto processor = makeProcessor();
+    const auto on = [&] (const char* id) { return processor->parameters.getRawParameterValue (id)->load() > 0.5f; };
+    if (setup.singlePass || ! on (ParamId::kel) || ! on (ParamId::kelauto))
         return;
     listenThrough (*source, *processor, setup.blockSize, [&] (double f) { if (progress) progress ("listening", f); });
     heardFirst = AnalysisFigures::of (processor->telemetry);
+    listened = processor;
 }
 
 bool FileMaster::renderPass (float correctionDb, const Progress& progress)
@@ -80,8 +98,9 @@ bool FileMaster::renderPass (float correctionDb, const Progress& progress)
     }
     auto* fileStream = stream.release();   // the writer owns it now
 
-    processor->setOfflineLoudnessCorrection (correctionDb);
-    pass.result = renderOffline (*source, *processor, *writer, setup.blockSize,
+    pass.processor = listened != nullptr ? listened : makeProcessor();
+    pass.processor->setOfflineRenderControls ({ correctionDb, listened != nullptr });
+    pass.result = renderOffline (*source, *pass.processor, *writer, setup.blockSize,
                                  [&] (double f) { if (progress) progress ("mastering", f); });
     fileStream->flush();
     const bool ok = fileStream->getStatus().wasOk();
@@ -108,5 +127,5 @@ bool FileMaster::keep (int passIndex)
 RenderReport FileMaster::report (int passIndex)
 {
     return RenderReport::gather (setup.demo ? juce::File() : setup.input, setup.output, *source,
-                                 passes[(size_t) passIndex].result, *processor, heardFirst);
+                                 passes[(size_t) passIndex].result, *passes[(size_t) passIndex].processor, heardFirst);
 }

@@ -9,9 +9,11 @@
 #include <optional>
 #include <vector>
 
-// One file mastered by a processor of its own: the input checked and the settings applied,
-// KEL AI given the whole song first when it is on, then one render per pass, each into a file
-// of its own beside the target; the pass that is kept is moved into place, the others vanish.
+// One file mastered: the input checked and the settings applied, then one render per pass, each
+// into a file of its own beside the target; the pass that is kept is moved into place, the
+// others vanish. With KEL AI listening first, one processor hears the whole song and then holds
+// that result through every pass, so passes differ by their correction alone; otherwise every
+// pass starts from a fresh processor, as a single pass would.
 class FileMaster
 {
 public:
@@ -32,8 +34,14 @@ public:
 
     // Empty when the input and settings are usable; else what is wrong (the user's fault).
     const juce::String& problem() const { return inputProblem; }
+    // Something the user should know about a usable input, or empty.
+    const juce::String& warning() const { return inputWarning; }
 
-    // Lets KEL AI hear the whole song, when it is on and the render is not single-pass.
+    // Whether the settings leave the limiter on (a loudness target needs it to hold the ceiling).
+    bool limiterOn();
+
+    // Lets KEL AI hear the whole song, when it and Auto Listen are on and the render is not
+    // single-pass.
     void listenFirst (const Progress& progress);
 
     // Renders once more with the given correction before the limiter; false with writeProblem()
@@ -55,15 +63,19 @@ private:
     {
         std::unique_ptr<juce::TemporaryFile> file;
         RenderResult result;
+        std::shared_ptr<KelvaneProcessor> processor;
     };
+
+    // A processor with the settings applied; null with inputProblem set when one is refused.
+    std::shared_ptr<KelvaneProcessor> makeProcessor();
 
     Setup setup;
     juce::AudioFormatManager formats;
     InputAudio input;
     juce::AudioBuffer<float> demo;
     std::unique_ptr<RenderSource> source;
-    std::unique_ptr<KelvaneProcessor> processor;
+    std::shared_ptr<KelvaneProcessor> listened;   // set once KEL AI has heard the whole song
     std::optional<AnalysisFigures> heardFirst;
     std::vector<Pass> passes;
-    juce::String inputProblem, outputProblem;
+    juce::String inputProblem, inputWarning, outputProblem;
 };

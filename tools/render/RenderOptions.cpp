@@ -54,9 +54,13 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
             const auto value = reader.valueOf ("--target-lufs");
             if (! value)
                 return std::nullopt;
+            // A plain decimal number, whole: "-10-5" is not -10.
             const auto text = value->trim();
+            const auto digits = text.trimCharactersAtStart ("+-");
             const double lufs = text.getDoubleValue();
-            if (text.isEmpty() || ! text.containsOnly ("+-.0123456789") || lufs < -30.0 || lufs > -5.0)
+            const bool plain = digits.isNotEmpty() && digits.containsOnly (".0123456789") && text.length() - digits.length() <= 1
+                               && digits.indexOfChar ('.') == digits.lastIndexOfChar ('.') && digits != ".";
+            if (! plain || lufs < -30.0 || lufs > -5.0)
             {
                 error = "--target-lufs takes a loudness from -30 to -5 LUFS, not '" + *value + "'";
                 return std::nullopt;

@@ -68,6 +68,7 @@ RenderReport RenderReport::gather (const juce::File& in, const juce::File& out, 
     r.lengthSamples = source.length();
     r.render = result;
     r.kel = processor.parameters.getRawParameterValue (ParamId::kel)->load() > 0.5f;
+    r.kelauto = processor.parameters.getRawParameterValue (ParamId::kelauto)->load() > 0.5f;
     r.modeIndex = targetModeIndexFor (processor.parameters.getRawParameterValue (ParamId::mode)->load());
     r.analysis = AnalysisFigures::of (processor.telemetry);
     r.heardFirst = heardFirst;
@@ -105,28 +106,6 @@ juce::StringArray RenderReport::explanation() const
                + targetModeChoiceNames()[modeIndex] + " target's " + juce::String (mode.loudnessTargetLufs, 1) + " LUFS, with its peaks kept under "
                + juce::String (mode.peakTargetDb, 1) + " dBFS.");
     return lines;
-}
-
-juce::String RenderReport::refinement() const
-{
-    if (! heardFirst || ! heardFirst->remastered() || ! analysis.remastered())
-        return {};
-    const auto& a = *heardFirst;
-    const auto& b = analysis;
-    juce::StringArray moves;
-    // As the report prints them: a change too small to show is no change.
-    const auto compare = [&] (const char* name, float from, float to, int decimals, const char* unit)
-    {
-        const auto shown = [decimals] (float v) { return decimals == 0 ? juce::String (juce::roundToInt (v)) : juce::String (v, decimals); };
-        if (shown (from) != shown (to))
-            moves.add (juce::String (name) + " " + shown (from) + unit + " -> " + shown (to) + unit);
-    };
-    compare ("de-hiss", a.autoDehiss, b.autoDehiss, 0, "");
-    compare ("revive", a.autoRevive, b.autoRevive, 0, "");
-    compare ("drive", a.autoDrive, b.autoDrive, 1, "");
-    compare ("warmth", a.autoWarmth, b.autoWarmth, 0, "");
-    compare ("trim", a.autoTrimDb, b.autoTrimDb, 1, " dB");
-    return moves.joinIntoString (", ");
 }
 
 juce::StringArray RenderReport::targetLines (const LoudnessSearch& search, const juce::String& measured)
@@ -200,10 +179,18 @@ juce::String RenderReport::asText() const
     if (loudnessTarget)
         lines.addArray (targetLines (*loudnessTarget, "output"));
 
-    if (kel)
+    if (kel && ! kelauto)
     {
-        lines.add (heardFirst ? "Kel AI listened to the whole song first; its result was in force from the first sample."
-                              : "Kel AI listened while mastering (single pass); until its first result the knobs and the target's trim applied.");
+        lines.add ("Kel AI is on with Auto Listen off: the knobs' values applied.");
+    }
+    else if (kel)
+    {
+        if (! heardFirst)
+            lines.add ("Kel AI listened while mastering (single pass); until its first result the knobs and the target's trim applied.");
+        else if (heardFirst->remastered())
+            lines.add ("Kel AI listened to the whole song first; its result was in force from the first sample.");
+        else
+            lines.add ("Kel AI listened to the whole song first.");
         const auto& f = heardFirst ? *heardFirst : analysis;
         juce::String line = "Kel AI: " + juce::String (stateName (f.listenState)).toUpperCase();
         if (f.remastered())
@@ -214,8 +201,6 @@ juce::String RenderReport::asText() const
         lines.add (line);
         for (const auto& why : explanation())
             lines.add ("  - " + why);
-        if (const auto moved = refinement(); moved.isNotEmpty())
-            lines.add ("While mastering, Kel AI kept listening, as it does in a host, and refined: " + moved + ".");
     }
     return lines.joinIntoString ("\n");
 }
@@ -242,7 +227,7 @@ juce::var RenderReport::asJson() const
         // whole song, else the one at the end of the single pass.
         const auto& f = heardFirst ? *heardFirst : analysis;
         auto* a = new juce::DynamicObject();
-        a->setProperty ("listening", heardFirst ? "whole file first" : "single pass");
+        a->setProperty ("listening", ! kelauto ? "auto listen off" : heardFirst ? "whole file first" : "single pass");
         a->setProperty ("listenState", stateName (f.listenState));
         if (f.remastered())
         {
@@ -255,18 +240,7 @@ juce::var RenderReport::asJson() const
             a->setProperty ("autoWarmth", number (f.autoWarmth));
             a->setProperty ("autoTrimDb", number (f.autoTrimDb));
         }
-        a->setProperty ("why", explanation());
-        if (heardFirst && analysis.remastered())
-        {
-            // Kel AI keeps listening while it masters, as in a host, and may refine its result.
-            auto* end = new juce::DynamicObject();
-            end->setProperty ("autoDehiss", number (analysis.autoDehiss));
-            end->setProperty ("autoRevive", number (analysis.autoRevive));
-            end->setProperty ("autoDrive", number (analysis.autoDrive));
-            end->setProperty ("autoWarmth", number (analysis.autoWarmth));
-            end->setProperty ("autoTrimDb", number (analysis.autoTrimDb));
-            a->setProperty ("atEnd", juce::var (end));
-        }
+        a->setProperty ("why", kelauto ? juce::var (explanation()) : juce::var (juce::StringArray ("Auto Listen is off: the knobs' values applied.")));
         o->setProperty ("analysis", juce::var (a));
     }
     else

@@ -24,7 +24,7 @@ struct RenderReport
     int channels = 0;
     juce::int64 lengthSamples = 0;
     RenderResult render;
-    bool kel = false;
+    bool kel = false, kelauto = true;
     int modeIndex = 0;
     AnalysisFigures analysis;                 // at the end of the render
     std::optional<AnalysisFigures> heardFirst;   // after listening to the whole file first
@@ -39,8 +39,6 @@ struct RenderReport
 
     // One line each, in a user's words: what KEL AI decided and why.
     juce::StringArray explanation() const;
-    // What changed between the result heard first and the one at the end, or empty.
-    juce::String refinement() const;
 
     // The passes of a loudness target, for the text report and as JSON.
     static juce::StringArray targetLines (const LoudnessSearch& search, const juce::String& measured);

@@ -1,16 +1,30 @@
 #include "SampleCheck.h"
+#include "engine/InputGuard.h"
 
 #include <cmath>
 
+namespace
+{
+    juce::String place (juce::int64 sample, int channel, double sampleRate, int channels)
+    {
+        const auto channelName = channels == 1 ? juce::String ("the only channel")
+                                               : "channel " + juce::String (channel + 1) + (channel == 0 ? " (left)" : " (right)");
+        return juce::String ((double) sample / sampleRate, 3) + " s (sample " + juce::String (sample) + ") in " + channelName;
+    }
+}
+
 juce::String NonFiniteSamples::describe (const juce::String& fileName, double sampleRate, int channels) const
 {
-    const auto channelName = channels == 1 ? juce::String ("the only channel")
-                                           : "channel " + juce::String (firstChannel + 1) + (firstChannel == 0 ? " (left)" : " (right)");
     return fileName + " has " + juce::String (count)
            + (count == 1 ? " sample that is not a number" : " samples that are not numbers")
-           + " (NaN or infinity); the first is at "
-           + juce::String ((double) firstSample / sampleRate, 3) + " s (sample " + juce::String (firstSample) + ") in "
-           + channelName + ". Nothing was written.";
+           + " (NaN or infinity); the first is at " + place (firstSample, firstChannel, sampleRate, channels)
+           + ". Nothing was written.";
+}
+
+juce::String NonFiniteSamples::describeHuge (const juce::String& fileName, double sampleRate, int channels) const
+{
+    return fileName + " has " + juce::String (hugeCount) + (hugeCount == 1 ? " sample" : " samples")
+           + " beyond +60 dBFS, mastered as silence; the first is at " + place (firstHugeSample, firstHugeChannel, sampleRate, channels) + ".";
 }
 
 NonFiniteSamples findNonFiniteSamples (RenderSource& source)
@@ -26,12 +40,19 @@ NonFiniteSamples findNonFiniteSamples (RenderSource& source)
         {
             for (int c = 0; c < source.channels(); ++c)
             {
-                if (std::isfinite (block.getSample (c, i)))
-                    continue;
-                if (found.count++ == 0)
+                const float v = block.getSample (c, i);
+                if (! std::isfinite (v))
                 {
-                    found.firstSample = position + i;
-                    found.firstChannel = c;
+                    if (found.count++ == 0)
+                    {
+                        found.firstSample = position + i;
+                        found.firstChannel = c;
+                    }
+                }
+                else if (std::abs (v) > InputGuard::largestSample && found.hugeCount++ == 0)
+                {
+                    found.firstHugeSample = position + i;
+                    found.firstHugeChannel = c;
                 }
             }
         }

@@ -54,6 +54,8 @@ namespace
         return a == b || (a.exists() && b.exists() && a.getLinkedTarget() == b.getLinkedTarget());
     }
 
+    const char* const limiterNeeded = "--target-lufs needs the limiter: with limiter=off nothing would hold the ceiling";
+
     FileMaster::Setup setupFor (const RenderOptions& options, const juce::File& input, const juce::File& output)
     {
         FileMaster::Setup setup;
@@ -89,6 +91,10 @@ namespace
         FileMaster master (setupFor (options, options.input, options.output));
         if (master.problem().isNotEmpty())
             return fail (badInput, master.problem());
+        if (options.targetLufs && ! master.limiterOn())
+            return fail (badInput, limiterNeeded);
+        if (master.warning().isNotEmpty())
+            std::cerr << "kelvane-render: warning: " << master.warning() << '\n';
 
         const auto progress = stagedProgressPrinter();
         master.listenFirst (progress);
