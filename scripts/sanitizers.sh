@@ -23,11 +23,11 @@ configure() {   # build dir, sanitizers, extra options
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
-# Whole songs processed in blocks of one or two samples, checked bit for bit, or measured for
-# loudness at eleven sample rates take minutes each under the sanitizers and take no code path
-# the other tests miss (those run blocks of one sample and every rate too); the normal suite
-# runs them.
-whole_song_exactness='TinyBlocksSoundExactlyLikeLargeOnes|EveryBlockSizeGivesTheSameAudio|^NullTest[.]|TheSameMusicIsAsLoudAtEveryRate'
+# Whole songs processed in blocks of one or two samples, checked bit for bit, run at eleven
+# sample rates or rendered up to four times over take minutes each under the sanitizers and
+# take no code path the other tests miss (those run blocks of one sample, every rate, the demo
+# and the loudness search on shorter material too); the normal suite runs them.
+whole_song_exactness='TinyBlocksSoundExactlyLikeLargeOnes|EveryBlockSizeGivesTheSameAudio|^NullTest[.]|^SampleRateRange[.]|TheDemoShowsWhatKelAiDoesAndSaysWhy|TargetLoudnessIsReachedWithTheCeilingHeld'
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure "$asan" address,undefined -DKELVANE_FUZZ=ON
