@@ -207,7 +207,7 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> lv2;
 };
 
-TEST_F (HostedKelvaneLv2, TheTwelveParametersMatchTheVst3s)
+TEST_F (HostedKelvaneLv2, EveryParameterMatchesTheVst3s)
 {
     const auto& lv2Parameters = lv2->getParameters();
     const auto named = [&] (const juce::String& name) -> juce::AudioProcessorParameter* {
@@ -217,8 +217,10 @@ TEST_F (HostedKelvaneLv2, TheTwelveParametersMatchTheVst3s)
         return nullptr;
     };
 
+    // Every parameter of the plug-in's own (the VST3 host adds its bypass last).
     const auto& vst3Parameters = plugin().getParameters();
-    for (int i = 0; i < 12; ++i)
+    ASSERT_EQ (vst3Parameters.getLast(), plugin().getBypassParameter());
+    for (int i = 0; i < vst3Parameters.size() - 1; ++i)
     {
         auto* a = vst3Parameters[i];
         SCOPED_TRACE (a->getName (64));
