@@ -1,4 +1,5 @@
 #include "TubeStage.h"
+#include "CpuClones.h"
 #include "Decibels.h"
 #include "FrequencyLimit.h"
 
@@ -92,11 +93,8 @@ void TubeStage::process (StereoView view) noexcept
     oversampler.processSamplesDown (block);
 }
 
-// Built twice, and chosen when the plug-in loads: the tanh loop runs four doubles at a time
-// where the processor has AVX2. No fused multiply-adds either way, so both give the same bits.
-#if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
+// The tanh loop runs four doubles at a time where the processor has AVX2.
+KELVANE_AVX2_CLONES
 void TubeStage::shapeChannel (float* samples, size_t count) noexcept
 {
     // Same arithmetic as transfer(), split into passes so the tanh runs vectorised.

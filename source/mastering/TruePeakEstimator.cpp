@@ -1,4 +1,5 @@
 #include "TruePeakEstimator.h"
+#include "../engine/CpuClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,12 +143,9 @@ void TruePeakEstimator::continueFrom (const float* leftHistory, const float* rig
     }
 }
 
-// This and intervalPeaks are built twice, and chosen when the plug-in loads: eight values at a
-// time in one AVX2 register where the processor has it. No fused multiply-adds either way, so
-// both give the same bits.
-#if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
+// This and intervalPeaks take eight values at a time in one AVX2 register where the processor
+// has it.
+KELVANE_AVX2_CLONES
 void TruePeakEstimator::interpolate (Channel& channel, const float* input, int numSamples) noexcept
 {
     float* s = channel.samples.data();
@@ -178,9 +176,7 @@ void TruePeakEstimator::interpolate (Channel& channel, const float* input, int n
     }
 }
 
-#if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
+KELVANE_AVX2_CLONES
 void TruePeakEstimator::intervalPeaks (Channel& channel, int numSamples, float* peaks, bool combine) noexcept
 {
     // Interval i runs from sample s[i + delay] to s[i + delay + 1]; its points are that sample

@@ -31,6 +31,22 @@ namespace
         }
         void TearDown() override { dir.deleteRecursively(); }
 
+        // The audio written to a file and rendered by lv2apply and by kelvane-render (float);
+        // the outputs are empty when either tool failed (the failure is reported).
+        struct BothWays { juce::AudioBuffer<float> lv2, renderer; };
+        BothWays renderBothWays (const juce::AudioBuffer<float>& audio, double rate)
+        {
+            const auto in = dir.getChildFile ("song.wav"), viaLv2 = dir.getChildFile ("lv2.wav"), viaRender = dir.getChildFile ("render.wav");
+            writeWav (in, audio, rate);
+            const auto lv2 = runTool ("lv2apply", { "-i", in.getFullPathName(), "-o", viaLv2.getFullPathName(), uri }, true);
+            EXPECT_EQ (lv2.exitCode, 0) << lv2.output;
+            const auto render = runTool (KELVANE_RENDER_TOOL, { in.getFullPathName(), viaRender.getFullPathName(), "--float" }, true);
+            EXPECT_EQ (render.exitCode, 0) << render.output;
+            if (lv2.exitCode != 0 || render.exitCode != 0)
+                return {};
+            return { readAudio (viaLv2), readAudio (viaRender) };
+        }
+
         juce::File dir;
     };
 }
@@ -58,15 +74,7 @@ TEST_F (Lv2Tools, Lv2applyAgreesWithTheRendererAfterTheLatency)
 {
     const double rate = 48000.0;
     const auto song = Songs::make ({ { 1.0, -30.0f, -60.0f }, { 3.0, -16.0f, -60.0f }, { 2.0, -10.0f } }, rate);
-    const auto in = dir.getChildFile ("song.wav"), viaLv2 = dir.getChildFile ("lv2.wav"), viaRender = dir.getChildFile ("render.wav");
-    writeWav (in, song, rate);
-
-    const auto lv2 = runTool ("lv2apply", { "-i", in.getFullPathName(), "-o", viaLv2.getFullPathName(), uri }, true);
-    ASSERT_EQ (lv2.exitCode, 0) << lv2.output;
-    const auto render = runTool (KELVANE_RENDER_TOOL, { in.getFullPathName(), viaRender.getFullPathName(), "--float" }, true);
-    ASSERT_EQ (render.exitCode, 0) << render.output;
-
-    const auto a = readAudio (viaLv2), b = readAudio (viaRender);
+    const auto [a, b] = renderBothWays (song, rate);
     ASSERT_EQ (a.getNumSamples(), song.getNumSamples());
     ASSERT_EQ (b.getNumSamples(), song.getNumSamples());
     ASSERT_EQ (a.getNumChannels(), 2);
@@ -123,16 +131,7 @@ TEST_F (Lv2Tools, AMonoFileThroughBothInputsSoundsLikeTheMonoRender)
     auto song = Songs::make ({ { 1.0, -30.0f, -60.0f }, { 2.0, -12.0f, -50.0f } }, rate);
     juce::AudioBuffer<float> mono (1, song.getNumSamples());
     mono.copyFrom (0, 0, song, 0, 0, song.getNumSamples());
-    const auto in = dir.getChildFile ("mono.wav"), viaLv2 = dir.getChildFile ("lv2.wav"), viaRender = dir.getChildFile ("render.wav");
-    writeWav (in, mono, rate);
-
-    const auto lv2 = runTool ("lv2apply", { "-i", in.getFullPathName(), "-o", viaLv2.getFullPathName(), uri }, true);
-    ASSERT_EQ (lv2.exitCode, 0) << lv2.output;
-    const auto render = runTool (KELVANE_RENDER_TOOL, { in.getFullPathName(), viaRender.getFullPathName(), "--float" }, true);
-    ASSERT_EQ (render.exitCode, 0) << render.output;
-
-    auto a = readAudio (viaLv2);
-    const auto b = readAudio (viaRender);
+    auto [a, b] = renderBothWays (mono, rate);
     ASSERT_EQ (b.getNumChannels(), 1);
     ASSERT_EQ (a.getNumChannels(), 2);
     const int latency = 150, n = mono.getNumSamples() - latency;

@@ -32,7 +32,7 @@ FileMaster::FileMaster (const Setup& s) : setup (s)
             inputWarning = damaged.describeHuge (setup.input.getFileName(), source->sampleRate(), source->channels());
     }
 
-    makeProcessor();   // the settings are checked once, here
+    configured = makeProcessor();   // the settings are checked once, here
 }
 
 std::shared_ptr<KelvaneProcessor> FileMaster::makeProcessor()
@@ -56,19 +56,22 @@ std::shared_ptr<KelvaneProcessor> FileMaster::makeProcessor()
 
 FileMaster::~FileMaster() = default;
 
-bool FileMaster::limiterOn()
+bool FileMaster::switchedOn (const char* id) const
 {
-    auto processor = makeProcessor();
-    return processor != nullptr && processor->parameters.getRawParameterValue (ParamId::limiter)->load() > 0.5f;
+    return configured != nullptr && configured->parameters.getRawParameterValue (id)->load() > 0.5f;
+}
+
+bool FileMaster::limiterOn() const
+{
+    return switchedOn (ParamId::limiter);
 }
 
 void FileMaster::listenFirst (const Progress& progress)
 {
     // Only when the automatic values will be used: KEL AI on, Auto Listen on.
-    auto processor = makeProcessor();
-    const auto on = [&] (const char* id) { return processor->parameters.getRawParameterValue (id)->load() > 0.5f; };
-    if (setup.singlePass || ! on (ParamId::kel) || ! on (ParamId::kelauto))
+    if (setup.singlePass || ! switchedOn (ParamId::kel) || ! switchedOn (ParamId::kelauto))
         return;
+    auto processor = makeProcessor();
     listenThrough (*source, *processor, setup.blockSize, [&] (double f) { if (progress) progress ("listening", f); });
     heardFirst = AnalysisFigures::of (processor->telemetry);
     listened = processor;

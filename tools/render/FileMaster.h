@@ -38,7 +38,7 @@ public:
     const juce::String& warning() const { return inputWarning; }
 
     // Whether the settings leave the limiter on (a loudness target needs it to hold the ceiling).
-    bool limiterOn();
+    bool limiterOn() const;
 
     // Lets KEL AI hear the whole song, when it and Auto Listen are on and the render is not
     // single-pass.
@@ -68,13 +68,16 @@ private:
 
     // A processor with the settings applied; null with inputProblem set when one is refused.
     std::shared_ptr<KelvaneProcessor> makeProcessor();
+    // A switch as the settings leave it.
+    bool switchedOn (const char* id) const;
 
     Setup setup;
     juce::AudioFormatManager formats;
     InputAudio input;
     juce::AudioBuffer<float> demo;
     std::unique_ptr<RenderSource> source;
-    std::shared_ptr<KelvaneProcessor> listened;   // set once KEL AI has heard the whole song
+    std::shared_ptr<KelvaneProcessor> configured;   // the settings applied, never played: read, not rendered
+    std::shared_ptr<KelvaneProcessor> listened;     // set once KEL AI has heard the whole song
     std::optional<AnalysisFigures> heardFirst;
     std::vector<Pass> passes;
     juce::String inputProblem, inputWarning, outputProblem;

@@ -77,7 +77,7 @@ RenderReport RenderReport::gather (const juce::File& in, const juce::File& out, 
 
 juce::StringArray RenderReport::explanation() const
 {
-    const auto& f = heardFirst ? *heardFirst : analysis;
+    const auto& f = used();
     const auto& mode = targetModeTable[(size_t) modeIndex];
     juce::StringArray lines;
     if (! f.remastered())
@@ -191,7 +191,7 @@ juce::String RenderReport::asText() const
             lines.add ("Kel AI listened to the whole song first; its result was in force from the first sample.");
         else
             lines.add ("Kel AI listened to the whole song first.");
-        const auto& f = heardFirst ? *heardFirst : analysis;
+        const auto& f = used();
         juce::String line = "Kel AI: " + juce::String (stateName (f.listenState)).toUpperCase();
         if (f.remastered())
             line << ", crest " << juce::String (f.crestDb, 1) << " dB, hiss " << juce::roundToInt (f.hissDb) << " dB"
@@ -223,9 +223,7 @@ juce::var RenderReport::asJson() const
 
     if (kel)
     {
-        // The result the master was made with: the one heard first when KEL AI listened to the
-        // whole song, else the one at the end of the single pass.
-        const auto& f = heardFirst ? *heardFirst : analysis;
+        const auto& f = used();
         auto* a = new juce::DynamicObject();
         a->setProperty ("listening", ! kelauto ? "auto listen off" : heardFirst ? "whole file first" : "single pass");
         a->setProperty ("listenState", stateName (f.listenState));

@@ -37,6 +37,10 @@ struct RenderReport
     juce::String asText() const;
     juce::var asJson() const;
 
+    // The result the master was made with: the one heard first when KEL AI listened to the
+    // whole song, else the one at the end of the single pass.
+    const AnalysisFigures& used() const { return heardFirst ? *heardFirst : analysis; }
+
     // One line each, in a user's words: what KEL AI decided and why.
     juce::StringArray explanation() const;
 
