@@ -38,7 +38,10 @@ InputAudio InputAudio::open (juce::AudioFormatManager& formats, std::unique_ptr<
     const auto fileName = juce::File::createFileWithoutCheckingPath (name).getFileName();
     if (reader->numChannels < 1 || reader->numChannels > 2)
         return refuse (fileName + " has " + juce::String (reader->numChannels) + " channels; Kelvane masters mono or stereo");
-    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0) || reader->lengthInSamples <= 0)
+    // A sample size outside 8 to 64 bits is damage (found by fuzzing: an AIFF header's negative
+    // size read as a huge one, and JUCE's reader then crawled through the file for minutes).
+    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0) || reader->lengthInSamples <= 0
+        || reader->bitsPerSample < 8 || reader->bitsPerSample > 64)
         return refuse (fileName + " has no usable audio (damaged header?)");
     if (reader->lengthInSamples > mostSamplesIn (*reader, sizeInBytes))
         return refuse (fileName + "'s header promises " + juce::String (reader->lengthInSamples)
