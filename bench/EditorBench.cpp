@@ -57,8 +57,8 @@ BENCHMARK_CAPTURE (BM_FaceCacheBuild, gold, false)->Unit (benchmark::kMillisecon
 BENCHMARK_CAPTURE (BM_FaceCacheBuild, walnut, true)->Unit (benchmark::kMillisecond);
 
 // One knob and one row of keys repainted at scale 1.5, their static layers already cached.
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 #include "widgets/Keys.h"
 #include "widgets/Knob.h"
 

@@ -1,7 +1,7 @@
 // Speed of the block routine, reported as a real-time factor: seconds of audio processed
 // per second of CPU time. The oversampler round trip alone is the floor the chain stands on.
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 #include "render/ParameterSettings.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "KelvaneEditor.h"
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 #include "mastering/TargetMode.h"
 #include "widgets/FaceLayout.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KxEditorBase.h"
-#include "update/UpdateNotice.h"
+#include "UpdateNotice.h"
 #include "widgets/Face.h"
 #include "widgets/Keys.h"
 #include "widgets/Knob.h"

@@ -1,7 +1,7 @@
 #include "DeHiss.h"
-#include "../engine/OnePole.h"
-#include "../engine/Decibels.h"
-#include "../engine/FrequencyLimit.h"
+#include "dsp/OnePole.h"
+#include "dsp/Decibels.h"
+#include "dsp/FrequencyLimit.h"
 
 void DeHiss::prepare (double newSampleRate, int maximumBlockSize)
 {

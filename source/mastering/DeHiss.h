@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "LinkwitzRileySplit.h"
-#include "../engine/RedesignRule.h"
-#include "../engine/StereoView.h"
+#include "dsp/LinkwitzRileySplit.h"
+#include "dsp/RedesignRule.h"
+#include "dsp/StereoView.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,6 +1,6 @@
 #include "GlueCompressor.h"
-#include "../engine/OnePole.h"
-#include "../engine/Decibels.h"
+#include "dsp/OnePole.h"
+#include "dsp/Decibels.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/StereoView.h"
+#include "dsp/StereoView.h"
 
 // Gentle stereo-linked bus compressor: mean-square detector (30 ms), 4 dB soft knee,
 // 15 ms attack and 160 ms release on the linear gain. Detects the first and last channel.

@@ -1,9 +1,9 @@
 #include "ListenAnalyzer.h"
-#include "../engine/OnePole.h"
+#include "dsp/OnePole.h"
 #include "LoudnessHistogram.h"
 #include "TargetMode.h"
-#include "../engine/Decibels.h"
-#include "../engine/FrequencyLimit.h"
+#include "dsp/Decibels.h"
+#include "dsp/FrequencyLimit.h"
 
 #include <algorithm>
 

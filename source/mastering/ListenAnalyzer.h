@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ListenState.h"
-#include "../engine/FloatBiquad.h"
-#include "../engine/StereoView.h"
+#include "dsp/FloatBiquad.h"
+#include "dsp/StereoView.h"
 
 #include <array>
 #include <climits>

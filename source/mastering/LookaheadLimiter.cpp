@@ -1,5 +1,5 @@
 #include "LookaheadLimiter.h"
-#include "../engine/OnePole.h"
+#include "dsp/OnePole.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../engine/StereoView.h"
-#include "TruePeakEstimator.h"
+#include "dsp/StereoView.h"
+#include "dsp/TruePeakEstimator.h"
 
 #include <cstdint>
 #include <vector>

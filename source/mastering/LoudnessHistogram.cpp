@@ -1,5 +1,5 @@
 #include "LoudnessHistogram.h"
-#include "../engine/FrequencyLimit.h"
+#include "dsp/FrequencyLimit.h"
 
 #include <cmath>
 

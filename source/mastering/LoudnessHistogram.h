@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../engine/StereoView.h"
+#include "dsp/StereoView.h"
 
-#include "../engine/FloatBiquad.h"
+#include "dsp/FloatBiquad.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "ModeEq.h"
-#include "../engine/Decibels.h"
-#include "../engine/FrequencyLimit.h"
+#include "dsp/Decibels.h"
+#include "dsp/FrequencyLimit.h"
 
 namespace
 {

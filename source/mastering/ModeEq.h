@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TargetMode.h"
-#include "../engine/DoubleBiquad.h"
-#include "../engine/StereoView.h"
+#include "dsp/DoubleBiquad.h"
+#include "dsp/StereoView.h"
 
 #include <juce_dsp/juce_dsp.h>
 

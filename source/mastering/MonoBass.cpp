@@ -1,5 +1,5 @@
 #include "MonoBass.h"
-#include "../engine/FrequencyLimit.h"
+#include "dsp/FrequencyLimit.h"
 
 void MonoBass::prepare (double sampleRate, int)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../engine/FloatBiquad.h"
-#include "../engine/StereoView.h"
+#include "dsp/FloatBiquad.h"
+#include "dsp/StereoView.h"
 
 // Sums the stereo image below 120 Hz to mono: the side signal passes a fourth-order
 // Butterworth high-pass at 120 Hz (two biquads), the mid signal is untouched.

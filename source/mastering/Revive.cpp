@@ -1,6 +1,6 @@
 #include "Revive.h"
-#include "../engine/OnePole.h"
-#include "../engine/FrequencyLimit.h"
+#include "dsp/OnePole.h"
+#include "dsp/FrequencyLimit.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../engine/StereoView.h"
+#include "dsp/StereoView.h"
 
-#include "../engine/FloatBiquad.h"
+#include "dsp/FloatBiquad.h"
 
 // Transient shaper: lifts attacks (up to 1 + 1.2 × amount) and lowers the sustain after them
 // (down to 1 - 0.3 × amount), from fast and slow envelopes of the 150 Hz high-passed mid.

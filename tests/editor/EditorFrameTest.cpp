@@ -3,8 +3,8 @@
 #include "../support/Pixels.h"
 #include "../support/StateFixtures.h"
 #include "editor/KelvaneEditor.h"
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "editor/KelvaneEditor.h"
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 
 #include "../support/MessageLoop.h"
 #include "../support/Mouse.h"
@@ -24,7 +24,7 @@ namespace
 
         KelvaneProcessor processor;
         std::unique_ptr<KelvaneEditor> editor;
-        EngineTelemetry& t = processor.telemetry;
+        ProcessorTelemetry& t = processor.telemetry;
     };
 }
 

@@ -1,8 +1,8 @@
 #include "../support/MessageLoop.h"
 #include "../support/Mouse.h"
 #include "../support/Pixels.h"
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 #include "widgets/Knob.h"
 
 #include <gtest/gtest.h>

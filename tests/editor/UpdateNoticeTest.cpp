@@ -2,8 +2,8 @@
 #include "../support/Pixels.h"
 #include "../update/UpdateTestSupport.h"
 #include "editor/KelvaneEditor.h"
-#include "engine/KelvaneProcessor.h"
-#include "update/UpdateNotice.h"
+#include "plugin/KelvaneProcessor.h"
+#include "editor/UpdateNotice.h"
 #include "update/UserState.h"
 
 // The update notice against a real feed served on 127.0.0.1.

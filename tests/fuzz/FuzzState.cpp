@@ -2,8 +2,8 @@
 // keep every parameter finite and in range, process finite audio, and save a state that loads
 // again to the same values.
 #include "FuzzCheck.h"
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 
 #include <cmath>
 #include <cstdint>

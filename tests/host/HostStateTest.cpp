@@ -1,6 +1,6 @@
 #include "HostFixture.h"
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 #include "../support/StateFixtures.h"
 
 namespace

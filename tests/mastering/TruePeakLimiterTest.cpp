@@ -1,7 +1,7 @@
 // The limiter's true-peak detection, measured with libebur128's true-peak meter.
 #include "mastering/LookaheadLimiter.h"
 #include "mastering/TargetMode.h"
-#include "mastering/TruePeakEstimator.h"
+#include "dsp/TruePeakEstimator.h"
 #include "../support/ChainHarness.h"
 #include "../support/Ebur128Reference.h"
 

@@ -1,7 +1,7 @@
 #include "RealtimeProbe.h"
 #include "../support/ProcessorHarness.h"
 #include "../support/Signals.h"
-#include "engine/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MasteringChain.h"
+#include "mastering/MasteringChain.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 
 #include <utility>
 

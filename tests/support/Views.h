@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StereoView.h"
+#include "dsp/StereoView.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -2,7 +2,7 @@
 #include "DemoProgramme.h"
 #include "ParameterSettings.h"
 #include "SampleCheck.h"
-#include "engine/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 FileMaster::FileMaster (const Setup& s) : setup (s)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LoudnessMeter.h"
-#include "engine/KelvaneProcessor.h"
+#include "plugin/KelvaneProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

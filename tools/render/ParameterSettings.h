@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/KelvaneProcessor.h"
+#include "plugin/KelvaneProcessor.h"
 
 // Applies "id=value" settings in each parameter's own units: dB, percent, 0…10, a mode name
 // (any case) or index, on/off for switches. Returns an error naming the id and its range,

@@ -1,6 +1,6 @@
 #include "RenderReport.h"
-#include "engine/ParameterIds.h"
-#include "engine/ParameterLayout.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterLayout.h"
 #include "mastering/TargetMode.h"
 
 namespace
@@ -41,7 +41,7 @@ namespace
     }
 }
 
-AnalysisFigures AnalysisFigures::of (const EngineTelemetry& t)
+AnalysisFigures AnalysisFigures::of (const ProcessorTelemetry& t)
 {
     AnalysisFigures f;
     f.listenState = t.listenState.load();

@@ -12,7 +12,7 @@ struct AnalysisFigures
     float crestDb = 0, hissDb = 0, sectionLevelDb = 0;
     float autoDehiss = 0, autoRevive = 0, autoDrive = 0, autoWarmth = 0, autoTrimDb = 0;
 
-    static AnalysisFigures of (const EngineTelemetry& telemetry);
+    static AnalysisFigures of (const ProcessorTelemetry& telemetry);
     bool remastered() const { return listenState == (int) ListenState::Remastered; }
 };
 

@@ -1,5 +1,5 @@
 #include "SampleCheck.h"
-#include "engine/InputGuard.h"
+#include "dsp/InputGuard.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "EditorSnapshot.h"
 
-#include "engine/KelvaneProcessor.h"
+#include "plugin/KelvaneProcessor.h"
 
 juce::Image renderEditor (KelvaneProcessor& processor, float scale, const std::function<void()>& whileOpen)
 {

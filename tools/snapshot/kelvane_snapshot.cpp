@@ -5,8 +5,8 @@
 #include "SnapshotPlayback.h"
 #include "SnapshotUpdates.h"
 #include "editor/KelvaneEditor.h"
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 #include "render/ParameterSettings.h"
 
 #include <iostream>

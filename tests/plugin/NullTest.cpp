@@ -1,5 +1,5 @@
 #include "../support/ProcessorHarness.h"
-#include "engine/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "render/DemoProgramme.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "TruePeakEstimator.h"
-#include "../engine/CpuClones.h"
+#include "CpuClones.h"
 
 #include <algorithm>
 #include <cmath>

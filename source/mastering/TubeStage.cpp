@@ -1,7 +1,7 @@
 #include "TubeStage.h"
-#include "CpuClones.h"
-#include "Decibels.h"
-#include "FrequencyLimit.h"
+#include "dsp/CpuClones.h"
+#include "dsp/Decibels.h"
+#include "dsp/FrequencyLimit.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "../support/ProcessorHarness.h"
 #include "../support/Signals.h"
 #include "../support/Songs.h"
-#include "engine/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "../mastering/ListenState.h"
+#include "mastering/ListenState.h"
 
 #include <atomic>
 
 // Values the audio thread publishes for the editor. Each field is an independent 32-bit
 // atomic: a reader may see fields written by different blocks, and no lock is involved.
 
-struct EngineTelemetry
+struct ProcessorTelemetry
 {
     std::atomic<float> inputPeak { 0.0f };            // linear, after input gain, decays 0.85 per block
     std::atomic<float> outputPeak { 0.0f };           // linear, final output

@@ -2,7 +2,6 @@
 #include "ParameterIds.h"
 #include "ParameterLayout.h"
 #include "SavedState.h"
-#include "../editor/KelvaneEditor.h"
 
 KelvaneProcessor::KelvaneProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -57,11 +56,6 @@ MasteringChain::Controls KelvaneProcessor::readControls() const noexcept
     c.limiter = raw.limiter->load() > 0.5f;
     c.truePeak = raw.truepeak->load() > 0.5f;
     return c;
-}
-
-juce::AudioProcessorEditor* KelvaneProcessor::createEditor()
-{
-    return new KelvaneEditor (*this);
 }
 
 void KelvaneProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -1,4 +1,4 @@
-#include "engine/FastTanh.h"
+#include "dsp/FastTanh.h"
 
 #include <gtest/gtest.h>
 

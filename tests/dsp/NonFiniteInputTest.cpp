@@ -1,7 +1,7 @@
 // What hosts really send: bursts of NaN, infinities and absurd values in the middle of a song.
 #include "../support/ChainHarness.h"
 #include "../support/Songs.h"
-#include "engine/InputGuard.h"
+#include "dsp/InputGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Every sample rate a host may run, 8 kHz to 384 kHz, in every target, through the processor.
 #include "../support/Ebur128Reference.h"
 #include "../support/ProcessorHarness.h"
-#include "engine/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "mastering/TargetMode.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "../support/Views.h"
-#include "engine/TubeStage.h"
+#include "mastering/TubeStage.h"
 
 #include <gtest/gtest.h>
 

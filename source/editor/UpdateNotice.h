@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateService.h"
+#include "update/UpdateService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

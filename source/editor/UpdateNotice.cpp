@@ -1,5 +1,5 @@
 #include "UpdateNotice.h"
-#include "UserState.h"
+#include "update/UserState.h"
 
 #include "widgets/Fonts.h"
 

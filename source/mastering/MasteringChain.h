@@ -1,16 +1,16 @@
 #pragma once
 
-#include "SampleDelay.h"
+#include "dsp/SampleDelay.h"
 #include "TubeStage.h"
-#include "../mastering/DeHiss.h"
-#include "../mastering/GlueCompressor.h"
-#include "../mastering/ListenAnalyzer.h"
-#include "../mastering/LookaheadLimiter.h"
-#include "../mastering/LoudnessHistogram.h"
-#include "../mastering/ModeEq.h"
-#include "../mastering/MonoBass.h"
-#include "../mastering/Revive.h"
-#include "../mastering/TargetMode.h"
+#include "DeHiss.h"
+#include "GlueCompressor.h"
+#include "ListenAnalyzer.h"
+#include "LookaheadLimiter.h"
+#include "LoudnessHistogram.h"
+#include "ModeEq.h"
+#include "MonoBass.h"
+#include "Revive.h"
+#include "TargetMode.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/StereoView.h"
+#include "StereoView.h"
 
 #include <array>
 #include <vector>

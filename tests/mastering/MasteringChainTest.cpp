@@ -1,10 +1,10 @@
 #include "../support/Signals.h"
 #include "../support/Songs.h"
-#include "engine/MasteringChain.h"
+#include "mastering/MasteringChain.h"
 
 #include <gtest/gtest.h>
 
-// The chain on its own, with no plug-in around it: this program links the DSP layer alone.
+// The chain on its own, with no plug-in around it: this program links the building blocks and the mastering layer alone.
 namespace
 {
     juce::AudioBuffer<float> throughChain (MasteringChain::Controls controls, const juce::AudioBuffer<float>& input,

@@ -1,8 +1,8 @@
 // The chain: every stage at its fixed place, parameters turned into smoothed control values,
 // the dry and bypass paths kept aligned with the wet path's latency.
 #include "MasteringChain.h"
-#include "Decibels.h"
-#include "InputGuard.h"
+#include "dsp/Decibels.h"
+#include "dsp/InputGuard.h"
 
 #include <algorithm>
 

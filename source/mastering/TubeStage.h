@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DoubleBiquad.h"
-#include "FastTanh.h"
-#include "PolyphaseOversampler.h"
-#include "RedesignRule.h"
-#include "StereoView.h"
+#include "dsp/DoubleBiquad.h"
+#include "dsp/FastTanh.h"
+#include "dsp/PolyphaseOversampler.h"
+#include "dsp/RedesignRule.h"
+#include "dsp/StereoView.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,8 +1,8 @@
 #include "../support/ProcessorHarness.h"
 #include "../support/Songs.h"
 #include "../support/Signals.h"
-#include "engine/MasteringChain.h"
-#include "engine/ParameterIds.h"
+#include "mastering/MasteringChain.h"
+#include "plugin/ParameterIds.h"
 #include "mastering/LookaheadLimiter.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "../support/ProcessorHarness.h"
 #include "../support/Signals.h"
-#include "engine/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

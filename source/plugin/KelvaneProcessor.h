@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EngineTelemetry.h"
-#include "MasteringChain.h"
+#include "ProcessorTelemetry.h"
+#include "mastering/MasteringChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -25,6 +25,7 @@ public:
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
 
+    // Defined with the editor (source/editor), which sits above this layer.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
@@ -62,7 +63,7 @@ public:
     }
 
     juce::AudioProcessorValueTreeState parameters;
-    EngineTelemetry telemetry;
+    ProcessorTelemetry telemetry;
 
 private:
     struct RawParameters

@@ -1,5 +1,5 @@
 #include "../support/Signals.h"
-#include "engine/PolyphaseOversampler.h"
+#include "dsp/PolyphaseOversampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/KelvaneProcessor.h"
-#include "engine/ParameterIds.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
 #include "../support/StateFixtures.h"
 
 #include <gtest/gtest.h>
