@@ -35,6 +35,51 @@ if(anchor_at EQUAL -1)
     message(FATAL_ERROR "VST3 wrapper patch: anchor not found in ${wrapper}")
 endif()
 string(REPLACE "${anchor}" "${replacement}" wrapper_text "${wrapper_text}")
+
+# VST3 asks for restartComponent on the host's UI thread. JUCE sends it through its own
+# message thread, which on Linux is a thread of the plug-in's until the host's run loop drives
+# it (an open editor): a latency change at setActive or setupProcessing reached the host from
+# that thread. The controller remembers the thread the host initialised it on (its UI thread,
+# where the host makes those calls) and delivers changes made there at once, as JUCE already
+# does where its message thread is the host's.
+function(kelvane_patch_wrapper text_var anchor replacement what)
+    string(FIND "${${text_var}}" "${anchor}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "VST3 wrapper patch (${what}): anchor not found in ${wrapper}")
+    endif()
+    string(REPLACE "${anchor}" "${replacement}" patched "${${text_var}}")
+    set(${text_var} "${patched}" PARENT_SCOPE)
+endfunction()
+
+kelvane_patch_wrapper(wrapper_text [=[    tresult PLUGIN_API initialize (FUnknown* context) override
+    {
+        if (hostContext != context)
+            hostContext = context;
+]=] [=[    tresult PLUGIN_API initialize (FUnknown* context) override
+    {
+        if (hostContext != context)
+            hostContext = context;
+
+        hostUiThread.store (Thread::getCurrentThreadId());
+]=] "host UI thread")
+
+kelvane_patch_wrapper(wrapper_text [=[        if (inSetupProcessing)
+            flags &= Vst::kLatencyChanged;
+
+        componentRestarter.restart (flags);
+]=] [=[        if (inSetupProcessing)
+            flags &= Vst::kLatencyChanged;
+
+        if (flags != 0 && Thread::getCurrentThreadId() == hostUiThread.load())
+            restartComponentOnMessageThread (flags);
+        else
+            componentRestarter.restart (flags);
+]=] "restart on the host's thread")
+
+kelvane_patch_wrapper(wrapper_text [=[    ComponentRestarter componentRestarter { *this };
+]=] [=[    ComponentRestarter componentRestarter { *this };
+    std::atomic<Thread::ThreadID> hostUiThread { nullptr };
+]=] "host UI thread member")
 file(WRITE "${wrapper}" "${wrapper_text}")
 
 # The copy must include its own module header, not the original's: clang, unlike gcc, treats

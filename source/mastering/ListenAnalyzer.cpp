@@ -12,9 +12,11 @@ namespace
     float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
 }
 
-void ListenAnalyzer::prepare (double newSampleRate)
+void ListenAnalyzer::prepare (double newSampleRate, int newWindowLength)
 {
     sampleRate = newSampleRate;
+    windowLength = std::max (1, newWindowLength);
+    awaitingMusic = true;
     hissFilter.setCoefficients (*juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, limitToBand (7000.0f, sampleRate)));
     hissFilter.reset();
     hissEnvelope = levelEnvelope = 0.0f;
@@ -29,7 +31,19 @@ void ListenAnalyzer::prepare (double newSampleRate)
 
 void ListenAnalyzer::clearWindow() noexcept
 {
-    windowSamples = windowPeak = windowEnergy = windowHeard = 0.0;
+    windowSamples = 0;
+    windowPeak = windowEnergy = windowHeard = 0.0;
+}
+
+int ListenAnalyzer::firstMusicSample (ConstStereoView block) noexcept
+{
+    constexpr float threshold = 3.1622777e-5f;   // -90 dBFS
+    const float* first = block.left;
+    const float* last = block.last();
+    for (int i = 0; i < block.numSamples; ++i)
+        if (std::abs (first[i]) >= threshold || std::abs (last[i]) >= threshold)
+            return i;
+    return block.numSamples;
 }
 
 void ListenAnalyzer::relisten (LoudnessHistogram& loudness) noexcept
@@ -41,6 +55,7 @@ void ListenAnalyzer::relisten (LoudnessHistogram& loudness) noexcept
     quietSum = quietMax = 0.0;
     quietCount = 0;
     loudness.clear();
+    awaitingMusic = true;
     result.state = ListenState::Listening;
 }
 
@@ -87,7 +102,7 @@ void ListenAnalyzer::measure (ConstStereoView block) noexcept
 void ListenAnalyzer::finishBlock (int numSamples, LoudnessHistogram& loudness, const TargetMode& mode) noexcept
 {
     windowSamples += numSamples;
-    if (windowSamples < 3.0 * sampleRate)
+    if (windowSamples < windowLength)
         return;
 
     decide (loudness, mode);

@@ -36,8 +36,20 @@ public:
     // KEL AI switched off: nothing is listening any more (a finished result is kept).
     void stop() noexcept { result.state = ListenState::Idle; }
 
-    void prepare (double sampleRate);
+    // windowLength: samples of music per decision (three seconds' worth).
+    void prepare (double sampleRate, int windowLength);
     void relisten (LoudnessHistogram& loudness) noexcept;
+
+    // After prepare and every relisten the analysis waits for the first sample of music:
+    // digital silence before a song (a host idling, a pre-roll) does not count toward a window,
+    // the loudness or the quiet statistics, so the windows start with the music.
+    bool isAwaitingMusic() const noexcept { return awaitingMusic; }
+    void hearMusic() noexcept { awaitingMusic = false; }
+    // The first sample at or above -90 dBFS in either channel, or the block's length.
+    static int firstMusicSample (ConstStereoView block) noexcept;
+
+    // Samples left in the current window; a block passed to finishBlock must not exceed it.
+    int samplesUntilWindowEnd() const noexcept { return windowLength - windowSamples; }
     void measure (ConstStereoView block) noexcept;
     void finishBlock (int numSamples, LoudnessHistogram& loudness, const TargetMode& mode) noexcept;
 
@@ -51,7 +63,9 @@ private:
     Result result;
     double sampleRate = 44100.0;
 
-    double windowSamples = 0.0, windowPeak = 0.0, windowEnergy = 0.0;
+    int windowLength = 132300, windowSamples = 0;
+    bool awaitingMusic = true;
+    double windowPeak = 0.0, windowEnergy = 0.0;
     double windowHeard = 0.0;   // samples measured; fewer than windowSamples when blocks were skipped
     FloatBiquad hissFilter;
     float hissEnvelope = 0.0f, levelEnvelope = 0.0f, envelopeRelease = 0.0f;

@@ -5,6 +5,7 @@
 #include "dsp/InputGuard.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -73,8 +74,10 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     reviveSmoother.setCurrentAndTargetValue (analysis.revive);
 
     appliedModeIndex = -1;
+    controlInterval = controlIntervalFor (sampleRate);
+    samplesUntilControlTick = 0;
 
-    analyzer.prepare (sampleRate);
+    analyzer.prepare (sampleRate, (int) std::lround (3.0 * sampleRate));
     loudness.prepare (sampleRate);
 }
 
@@ -105,6 +108,14 @@ MasteringChain::AnalysisTargets MasteringChain::analysisTargets (bool kel, bool 
              0.01f * automaticOr (result.autoRevive, controls.revive) };
 }
 
+int MasteringChain::controlIntervalFor (double rate) noexcept
+{
+    // 512 samples at 44.1 and 48 kHz, doubling or halving with the rate, so hosts' usual
+    // power-of-two blocks fall on the grid.
+    const int octaves = juce::jlimit (-4, 3, juce::roundToInt (std::log2 (rate / 48000.0)));
+    return octaves >= 0 ? 512 << octaves : 512 >> -octaves;
+}
+
 const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>& buffer, int numChannels,
                                                        const Controls& blockControls) noexcept
 {
@@ -123,13 +134,54 @@ const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>&
 
     if (C > 0 && numSamples > 0 && preparedBlockSize > 0)
     {
-        // The oversamplers, delay lines and scratch buffers are sized for the prepared block;
-        // a longer block is processed in slices of at most that size.
-        for (int start = 0; start < numSamples; start += preparedBlockSize)
+        handleSwitches();
+
+        // The analysis runs unless KEL AI is off, an offline render holds its result or the
+        // host's transport is stopped. A block that was mostly damaged is not listened to: the
+        // analysis hears the song around a long burst instead of a dropout, and its clock runs
+        // on. A few damaged samples are heard as the silence they became.
+        const bool analysisRuns = controls.kel && ! controls.holdAnalysis && ! controls.transportStopped;
+        const bool damaged = 2 * report.repairedInputSamples >= C * report.blockSamples;
+
+        // Stretches end at control ticks, at the analysis window's end, at the first sample of
+        // music and after at most the prepared block size (the oversamplers, delay lines and
+        // scratch buffers are sized for it).
+        for (int start = 0; start < numSamples;)
         {
-            const int length = juce::jmin (preparedBlockSize, numSamples - start);
-            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), C, start, length);
-            processSlice (slice, C, start == 0);
+            int length = juce::jmin (preparedBlockSize, numSamples - start);
+
+            if (analysisRuns && analyzer.isAwaitingMusic())
+            {
+                const ConstStereoView rest { buffer.getReadPointer (0, start),
+                                             C == 2 ? buffer.getReadPointer (1, start) : nullptr, length };
+                const int firstMusic = ListenAnalyzer::firstMusicSample (rest);
+                if (firstMusic == 0)
+                {
+                    analyzer.hearMusic();
+                    samplesUntilControlTick = 0;
+                }
+                else
+                {
+                    length = firstMusic;
+                }
+            }
+
+            setTargets();
+            if (samplesUntilControlTick == 0)
+            {
+                stepBlockRateControls();
+                samplesUntilControlTick = controlInterval;
+            }
+
+            const bool counts = analysisRuns && ! analyzer.isAwaitingMusic();
+            length = juce::jmin (length, samplesUntilControlTick);
+            if (counts)
+                length = juce::jmin (length, analyzer.samplesUntilWindowEnd());
+
+            juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), C, start, length);
+            processStretch (part, C, counts && ! damaged, counts);
+            samplesUntilControlTick -= length;
+            start += length;
         }
     }
 
@@ -138,30 +190,13 @@ const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>&
     return report;
 }
 
-void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool firstSlice)
+void MasteringChain::handleSwitches() noexcept
 {
-    const int N = buffer.getNumSamples();
-    float* first = buffer.getWritePointer (0);
-    float* last = buffer.getWritePointer (C - 1);
-    const StereoView view { first, C == 2 ? last : nullptr, N };
-    const ConstStereoView input { first, C == 2 ? last : nullptr, N };
-
-    // Input delayed by the full latency, for bypass.
-    bypassRamp.setTargetValue (controls.bypassed ? 1.0f : 0.0f);
-    for (int c = 0; c < C; ++c)
-        bypassDelay.process (c, buffer.getReadPointer (c), bypassDryBuffer.getWritePointer (c), N);
-
-    // Switches, relisten requests and the target mode. A request while the analysis is
-    // switched off is dropped: there is nothing to restart, and the state stays Idle.
-    const int modeIndex = juce::jlimit (0, numTargetModes - 1, controls.mode);
+    // A relisten request while the analysis is switched off is dropped: there is nothing to
+    // restart, and the state stays Idle.
     const bool kel = controls.kel;
-    if (controls.relisten && firstSlice && kel && lastKel)
+    if (controls.relisten && kel && lastKel)
         performRelisten();
-
-    const bool kelauto = controls.kelauto;
-    const bool limiterOn = controls.limiter;
-    const auto& analysis = analyzer.getResult();
-    const bool autoActive = kel && kelauto && analysis.isRemastered();
 
     if (kel != lastKel)
     {
@@ -171,13 +206,22 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
         else
             analyzer.stop();
     }
+}
+
+void MasteringChain::setTargets() noexcept
+{
+    const int modeIndex = juce::jlimit (0, numTargetModes - 1, controls.mode);
+    const bool kel = controls.kel;
+    const bool kelauto = controls.kelauto;
+    const auto& analysis = analyzer.getResult();
+    const bool autoActive = kel && kelauto && analysis.isRemastered();
 
     if (modeIndex != appliedModeIndex)
         setTargetMode (modeIndex);
     const auto& mode = targetModeTable[(size_t) modeIndex];
 
     // Smoother targets; automatic values replace the knobs once the analysis has a result.
-
+    bypassRamp.setTargetValue (controls.bypassed ? 1.0f : 0.0f);
     inputGainSmoother.setTargetValue (Db::toGain (controls.inputDb));
     outputGainSmoother.setTargetValue (Db::toGain (controls.outputDb));
     mixSmoother.setTargetValue (controls.mix * 0.01f);
@@ -189,19 +233,43 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
     reviveSmoother.setTargetValue (amounts.revive);
     trimSmoother.setTargetValue (autoActive ? analysis.autoTrimDb : mode.trimDb);
 
-    // Block-rate controls.
-    const float w = warmthSmoother.skip (N);
-    const float d = driveSmoother.skip (N);
-    const float b = biasSmoother.skip (N);
-    const float h = dehissSmoother.skip (N);
-    const float r = reviveSmoother.skip (N);
-    const float t = trimSmoother.skip (N);
+    stretch.modeIndex = modeIndex;
+    stretch.kel = kel;
+    stretch.autoActive = autoActive;
+    stretch.sectionLevelDb = analysis.sectionLevelDb;
+}
 
-    report.controls = { d, w, b, h, r, t, autoActive };
+void MasteringChain::stepBlockRateControls() noexcept
+{
+    const int N = controlInterval;
+    stretch.warmth = warmthSmoother.skip (N);
+    stretch.drive = driveSmoother.skip (N);
+    stretch.bias = biasSmoother.skip (N);
+    stretch.dehiss = dehissSmoother.skip (N);
+    stretch.revive = reviveSmoother.skip (N);
+    stretch.trimDb = trimSmoother.skip (N);
 
-    tube.updateWarmthIfMoved (w, ! warmthSmoother.isSmoothing());
-    deHiss.updateShelfIfMoved (h, ! dehissSmoother.isSmoothing());
-    tube.updateTubeConstants (d, b);
+    report.controls = { stretch.drive, stretch.warmth, stretch.bias, stretch.dehiss, stretch.revive, stretch.trimDb, stretch.autoActive };
+
+    tube.updateWarmthIfMoved (stretch.warmth, ! warmthSmoother.isSmoothing());
+    deHiss.updateShelfIfMoved (stretch.dehiss, ! dehissSmoother.isSmoothing());
+    tube.updateTubeConstants (stretch.drive, stretch.bias);
+}
+
+void MasteringChain::processStretch (juce::AudioBuffer<float>& buffer, int C, bool listen, bool countForAnalysis)
+{
+    const int N = buffer.getNumSamples();
+    float* first = buffer.getWritePointer (0);
+    float* last = buffer.getWritePointer (C - 1);
+    const StereoView view { first, C == 2 ? last : nullptr, N };
+    const ConstStereoView input { first, C == 2 ? last : nullptr, N };
+    const auto& mode = targetModeTable[(size_t) stretch.modeIndex];
+    const bool kel = stretch.kel;
+    const float h = stretch.dehiss, r = stretch.revive;
+
+    // Input delayed by the full latency, for bypass.
+    for (int c = 0; c < C; ++c)
+        bypassDelay.process (c, buffer.getReadPointer (c), bypassDryBuffer.getWritePointer (c), N);
 
     // Input gain, one ramp shared by all channels.
     if (inputGainSmoother.isSmoothing())
@@ -247,24 +315,19 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
         dryMixBuffer.clear (0, N);
     }
 
-    // A block that was mostly damaged is not listened to: the analysis hears the song around
-    // a long burst instead of a dropout, and its clock runs on. A few damaged samples are
-    // heard as the silence they became, which changes nothing the analysis decides.
-    const bool listen = kel && ! controls.holdAnalysis && 2 * report.repairedInputSamples < C * report.blockSamples;
-
     if (kel)
     {
         if (listen)
             analyzer.measure (input);
         if (h > 0.001f)
-            deHiss.process (view, { h, autoActive, analyzer.getNoiseFloor() });
+            deHiss.process (view, { h, stretch.autoActive, analyzer.getNoiseFloor() });
     }
 
     tube.process (view);
     modeEq.process (view);
 
-    glue.setSettings (GlueCompressor::settingsFor (mode.glueThresholdDb, mode.glueRatio, autoActive,
-                                                   analysis.sectionLevelDb, r));
+    glue.setSettings (GlueCompressor::settingsFor (mode.glueThresholdDb, mode.glueRatio, stretch.autoActive,
+                                                   stretch.sectionLevelDb, r));
     report.glueGainReductionDb = std::min (report.glueGainReductionDb, glue.process (view));
 
     if (mode.monoBass && C == 2)
@@ -278,14 +341,14 @@ void MasteringChain::processSlice (juce::AudioBuffer<float>& buffer, int C, bool
             revive.process (view, r);
     }
 
-    buffer.applyGain (0, N, Db::toGain (t + controls.loudnessCorrectionDb));
+    buffer.applyGain (0, N, Db::toGain (stretch.trimDb + controls.loudnessCorrectionDb));
 
-    limiter.setEnabled (limiterOn);
+    limiter.setEnabled (controls.limiter);
     limiter.setTruePeak (controls.truePeak);
     limiter.process (view);
     limiterGainSum += limiter.takeGainSum();
 
-    if (kel && ! controls.holdAnalysis)
+    if (kel && countForAnalysis)
         analyzer.finishBlock (N, loudness, mode);
 
     // Mix, output gain and the bypass crossfade.

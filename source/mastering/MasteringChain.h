@@ -33,9 +33,10 @@ public:
         float loudnessCorrectionDb = 0.0f;   // offline renders only: added to the trim
         bool holdAnalysis = false;           // offline renders only: keep the result, stop listening
         bool relisten = false;   // restart the analysis now (dropped while KEL AI is off)
+        bool transportStopped = false;   // the host says it is stopped: the analysis waits
     };
 
-    // The block-rate values the last slice of a block ran with.
+    // The control-rate values the last stretch of a block ran with.
     struct BlockControls { float drive, warmth, bias, dehiss, revive, trimDb; bool autoActive; };
 
     struct Report
@@ -69,7 +70,16 @@ private:
     struct AnalysisTargets { float dehiss, revive; };
     AnalysisTargets analysisTargets (bool kel, bool kelauto, bool autoActive) const noexcept;
 
-    void processSlice (juce::AudioBuffer<float>& buffer, int numChannels, bool firstSlice);
+    // Block-rate controls step only on a grid of control ticks that restarts where the
+    // analysis first hears music, so a song masters the same whatever ran before it and
+    // whatever block sizes the host uses. The analysis decides every three seconds of music,
+    // to the sample: stretches end there, and its decisions take effect from the next sample.
+    static int controlIntervalFor (double sampleRate) noexcept;
+
+    void handleSwitches() noexcept;
+    void setTargets() noexcept;
+    void stepBlockRateControls() noexcept;
+    void processStretch (juce::AudioBuffer<float>& buffer, int numChannels, bool listen, bool countForAnalysis);
     void setTargetMode (int index) noexcept;
     void performRelisten() noexcept;
 
@@ -82,6 +92,18 @@ private:
     int appliedModeIndex = -1;
     double limiterGainSum = 0.0;   // this block's, over its slices
     bool lastKel = false;
+    int controlInterval = 512, samplesUntilControlTick = 0;
+
+    // What the stages run with: the block-rate values from the last control tick, the rest
+    // from the start of the stretch.
+    struct StretchControls
+    {
+        float drive = 3.0f, warmth = 0.5f, bias = 0.35f, dehiss = 0.0f, revive = 0.0f, trimDb = 0.0f;
+        int modeIndex = 0;
+        bool kel = false, autoActive = false;
+        float sectionLevelDb = -14.0f;
+    };
+    StretchControls stretch;
     bool dryRunning = false;   // the dry path's filters and delay hold the recent input
 
     TubeStage tube;

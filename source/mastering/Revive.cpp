@@ -44,8 +44,10 @@ void Revive::process (StereoView block, float amount) noexcept
         fast = follow (fast, a, fastAttack, fastRelease);
         slow = follow (slow, a, slowAttack, slowRelease);
 
+        // Digital silence has neither transients nor sustain: unity, as after prepare, so a
+        // song sounds the same whether silence came before it or not.
         float g = fast > slow ? 1.0f + std::min (1.2f, (fast - slow) / (slow + 1e-4f)) * amount
-                              : 1.0f - (1.0f - fast / (slow + 1e-6f)) * 0.3f * amount;
+                              : 1.0f - (1.0f - (fast + 1e-6f) / (slow + 1e-6f)) * 0.3f * amount;
         g = std::clamp (g, 0.5f, 2.2f);
         gain = (1.0f - gainSmoothing) * g + gainSmoothing * gain;
 

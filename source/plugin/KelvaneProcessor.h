@@ -84,6 +84,9 @@ private:
     };
 
     MasteringChain::Controls readControls() const noexcept;
+    // The host's play head says its transport is stopped (audio thread).
+    bool hostTransportStopped() noexcept;
+    bool hostHasPlayed = false;   // audio thread only
     void processInternal (juce::AudioBuffer<float>& buffer, bool bypassed);
     // The report, for the editor: written here once per block, read by nobody on the audio thread.
     void publish (const MasteringChain::Report& report) noexcept;

@@ -33,7 +33,26 @@ void KelvaneProcessor::processInternal (juce::AudioBuffer<float>& buffer, bool b
     controls.relisten = relistenRequested.exchange (false);
     controls.loudnessCorrectionDb = offlineLoudnessCorrectionDb.load (std::memory_order_relaxed);
     controls.holdAnalysis = offlineHoldAnalysis.load (std::memory_order_relaxed);
+    controls.transportStopped = hostTransportStopped();
     publish (chain.process (buffer, numChannels, controls));
+}
+
+bool KelvaneProcessor::hostTransportStopped() noexcept
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return false;
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return false;
+    if (position->getIsPlaying())
+    {
+        hostHasPlayed = true;
+        return false;
+    }
+    // A host without a transport says "not playing" and nothing more (no tempo, no musical
+    // position, never playing): the analysis listens always there.
+    return hostHasPlayed || position->getBpm().hasValue() || position->getPpqPosition().hasValue();
 }
 
 void KelvaneProcessor::publish (const MasteringChain::Report& report) noexcept

@@ -86,8 +86,15 @@ TEST (NonFiniteInput, BurstsAreSilencedAndTheChainRecoversWithinASecond)
                 for (int i = at; i < at + burst.length; ++i)
                     damaged.setSample (c, i, burst.value);
 
+        // A burst before any music is silence before the song: the song then starts after it.
+        auto undamaged = clean;
+        if (at == 0)
+            for (int c = 0; c < burst.channels; ++c)
+                if (burst.channel < 0 || burst.channel == c)
+                    undamaged.clear (c, 0, burst.length);
+
         ChainHarness reference (controls, rate, 512, burst.channels), hit (controls, rate, 512, burst.channels);
-        const auto expected = reference.processed (clean);
+        const auto expected = reference.processed (undamaged);
         const auto got = hit.processed (damaged);
 
         EXPECT_EQ (countNonFinite (got), 0);

@@ -39,7 +39,7 @@ namespace
     {
         DirectAnalyzer()
         {
-            analyzer.prepare (rate);
+            analyzer.prepare (rate, (int) (3 * rate));
             loudness.prepare (rate);
             analyzer.relisten (loudness);
         }
