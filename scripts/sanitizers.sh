@@ -24,10 +24,10 @@ configure() {   # build dir, sanitizers, extra options
 }
 
 # Whole songs processed in blocks of one or two samples, checked bit for bit, run at eleven
-# sample rates or rendered up to four times over take minutes each under the sanitizers and
+# sample rates, rendered up to four times over or behind four lengths of silence take minutes each under the sanitizers and
 # take no code path the other tests miss (those run blocks of one sample, several rates, the demo
 # and the loudness search on shorter material too); the normal suite runs them.
-whole_song_exactness='TinyBlocksSoundExactlyLikeLargeOnes|EveryBlockSizeGivesTheSameAudio|^NullTest[.]|^SampleRateRange[.]|TheDemoShowsWhatKelAiDoesAndSaysWhy|TargetLoudnessIsReachedWithTheCeilingHeld'
+whole_song_exactness='TinyBlocksSoundExactlyLikeLargeOnes|TheSameSongMastersTheSameAfterAnyAmountOfSilence|EveryBlockSizeGivesTheSameAudio|^NullTest[.]|^SampleRateRange[.]|TheDemoShowsWhatKelAiDoesAndSaysWhy|TargetLoudnessIsReachedWithTheCeilingHeld'
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure "$asan" address,undefined -DKELVANE_FUZZ=ON
