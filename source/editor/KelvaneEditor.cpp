@@ -13,6 +13,7 @@ namespace L = Kp::layout;
 constexpr juce::uint32 amberLamp = 0xFFF6A43A;
 constexpr juce::uint32 limiterLamp = 0xFFFF6B78;
 constexpr juce::uint32 autoListenLamp = 0xFF43D8A4;
+constexpr juce::uint32 truePeakLamp = 0xFF7CC8F2;
 
 juce::StringArray targetLegends()
 {
@@ -49,6 +50,7 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
       driveParameter (p.parameters.getParameter (ParamId::drive)),
       modeRow (look, p.parameters.getParameter (ParamId::mode), targetLegends(), juce::Colour (amberLamp)),
       limiterToggle (look, p.parameters.getParameter (ParamId::limiter), "LIMITER", "LIMITER", juce::Colour (limiterLamp)),
+      truePeakToggle (look, p.parameters.getParameter (ParamId::truepeak), "TRUE PEAK", "TRUE PEAK", juce::Colour (truePeakLamp)),
       inputKnob (look, p.parameters.getParameter (ParamId::input), "INPUT", 30.0f, -52.0f, L::knobCaps[0].light),
       driveKnob (look, p.parameters.getParameter (ParamId::drive), "DRIVE", 30.0f, -52.0f, L::knobCaps[1].light),
       warmthKnob (look, p.parameters.getParameter (ParamId::warmth), "WARMTH", 30.0f, -52.0f, L::knobCaps[2].light),
@@ -70,7 +72,7 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
 
     rack.addAndMakeVisible (face);
     for (auto* c : std::initializer_list<juce::Component*> {
-             &tube, &vuIn, &vuOut, &modeRow, &limiterToggle, &leds, &kelToggle, &autoListenToggle, &relistenButton, &finishButton,
+             &tube, &vuIn, &vuOut, &modeRow, &limiterToggle, &truePeakToggle, &loudnessReadout, &leds, &kelToggle, &autoListenToggle, &relistenButton, &finishButton,
              &inputKnob, &driveKnob, &warmthKnob, &biasKnob, &mixKnob, &outputKnob, &dehissKnob, &reviveKnob,
              &statusLabel })
         face.addAndMakeVisible (c);
@@ -78,9 +80,14 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
     leds.fullScale = 12.0f;
 
     limiterToggle.idleColour = juce::Colour (limiterLamp);
+    truePeakToggle.idleColour = juce::Colour (truePeakLamp);
     autoListenToggle.idleColour = juce::Colour (autoListenLamp);
     limiterToggle.repaint();
+    truePeakToggle.repaint();
     autoListenToggle.repaint();
+    truePeakToggle.setTooltip ("TRUE PEAK: the limiter also catches the peaks between samples (dBTP).");
+
+    loudnessReadout.onReset = [this] { processor.resetMeters(); };
 
     std::vector<juce::Rectangle<int>> keys;
     for (int i = 0; i < L::modeKeyCount; ++i)
@@ -119,6 +126,8 @@ void KelvaneEditor::resized()
     finishButton.setBounds (boundsOf (L::finishButton));
     modeRow.setBounds (boundsOf (L::modeRow));
     limiterToggle.setBounds (boundsOf (L::limiterToggle));
+    truePeakToggle.setBounds (boundsOf (L::truePeakToggle));
+    loudnessReadout.setBounds (boundsOf (L::loudnessReadout));
     kelToggle.setBounds (boundsOf (L::kelToggle));
     autoListenToggle.setBounds (boundsOf (L::autoListenToggle));
     relistenButton.setBounds (boundsOf (L::relistenButton));
@@ -182,6 +191,21 @@ void KelvaneEditor::tick()
     const auto text = readOut();
     if (text != statusLabel.getText())
         statusLabel.setText (text, juce::dontSendNotification);
+
+    loudnessReadout.show (loudnessFigures(), juce::Time::getMillisecondCounterHiRes());
+}
+
+Kp::LoudnessFigures KelvaneEditor::loudnessFigures() const
+{
+    const auto& t = processor.telemetry;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const auto& mode = targetModeTable[(size_t) modeRow.getSelected() % targetModeTable.size()];
+    const float integrated = t.integratedLufs.load (relaxed);
+    const float original = t.originalIntegratedLufs.load (relaxed);
+    return { t.momentaryLufs.load (relaxed), t.shortTermLufs.load (relaxed), integrated,
+             mode.loudnessTargetLufs, t.rangeLu.load (relaxed),
+             { t.truePeakLeftDb.load (relaxed), t.truePeakRightDb.load (relaxed) },
+             t.meterChannels.load (relaxed), mode.peakTargetDb, integrated - original };
 }
 
 juce::String KelvaneEditor::readOut() const

@@ -6,6 +6,7 @@
 #include "widgets/Keys.h"
 #include "widgets/Knob.h"
 #include "widgets/Leds.h"
+#include "widgets/LoudnessReadout.h"
 #include "widgets/Look.h"
 #include "widgets/TubeWindow.h"
 #include "widgets/Vu.h"
@@ -34,6 +35,7 @@ public:
     const Kp::Leds& getLeds() const noexcept { return leds; }
     const Kp::TubeWindow& getTube() const noexcept { return tube; }
     const juce::Label& getReadOut() const noexcept { return statusLabel; }
+    Kp::LoudnessReadout& getLoudnessReadout() noexcept { return loudnessReadout; }
     qvupdate::UpdatePill& getUpdatePill() noexcept { return *updatePill; }
 
 protected:
@@ -42,6 +44,7 @@ protected:
 private:
     bool isWalnut() const;
     juce::String readOut() const;
+    Kp::LoudnessFigures loudnessFigures() const;
 
     KelvaneProcessor& processor;
     juce::RangedAudioParameter* driveParameter;   // for the tube's glow; looked up once
@@ -49,13 +52,14 @@ private:
     Kp::Face face { look };
     Kp::Vu vuIn { look }, vuOut { look };
     Kp::ChoiceRow modeRow;
-    Kp::Toggle limiterToggle;
+    Kp::Toggle limiterToggle, truePeakToggle;
     Kp::Knob inputKnob, driveKnob, warmthKnob, biasKnob, mixKnob, outputKnob, dehissKnob, reviveKnob;
     Kp::TubeWindow tube;
     Kp::Leds leds { look };
     Kp::Toggle kelToggle, autoListenToggle;
     Kp::Button relistenButton { look }, finishButton { look };
     juce::Label statusLabel;
+    Kp::LoudnessReadout loudnessReadout { look };
     std::unique_ptr<qvupdate::UpdatePill> updatePill;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneEditor)

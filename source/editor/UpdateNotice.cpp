@@ -38,10 +38,22 @@ namespace
                 g.fillRoundedRectangle (area, cornerRadius);
             }
             g.setColour (textColour);
+            if (drawsCross)
+            {
+                // Two strokes: the card's typeface has no multiplication sign.
+                const auto c = area.getCentre();
+                const float arm = std::min (3.5f, 0.22f * std::min (area.getWidth(), area.getHeight()));
+                g.drawLine (c.x - arm, c.y - arm, c.x + arm, c.y + arm, 1.4f);
+                g.drawLine (c.x - arm, c.y + arm, c.x + arm, c.y - arm, 1.4f);
+                return;
+            }
             g.setFont (font);
             g.drawFittedText (getButtonText(), { 6, 0, std::max (getWidth() - 12, 0), std::max (getHeight(), 0) },
                               juce::Justification::centred, 1, 0.8f);
         }
+
+        // A close key: named by the multiplication sign, drawn as a cross.
+        bool drawsCross = false;
 
     private:
         juce::Colour fill, textColour;
@@ -69,6 +81,7 @@ namespace
                 lines.add ("Fixes and improvements.");
 
             closeButton.setTooltip ("Close");
+            closeButton.drawsCross = true;
             for (auto* b : { &downloadButton, &skipButton, &closeButton })
                 addAndMakeVisible (b);
             skipButton.setVisible (! offer.critical);

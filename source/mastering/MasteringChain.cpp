@@ -79,6 +79,8 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
 
     analyzer.prepare (sampleRate, (int) std::lround (3.0 * sampleRate));
     loudness.prepare (sampleRate);
+    meters.prepare (sampleRate);
+    report.meters = meters.readings();
 }
 
 void MasteringChain::setTargetMode (int index) noexcept
@@ -131,6 +133,9 @@ const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>&
     report.blockSamples = numSamples;
     for (int c = 0; c < C; ++c)
         report.repairedInputSamples += InputGuard::clean (buffer.getWritePointer (c), numSamples);
+
+    if (controls.resetMeters)
+        meters.reset();
 
     if (C > 0 && numSamples > 0 && preparedBlockSize > 0)
     {
@@ -187,6 +192,7 @@ const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>&
 
     report.limiterGainReductionDb = numSamples > 0 ? std::min (0.0f, Db::fromGain ((float) (limiterGainSum / numSamples))) : 0.0f;
     report.analysis = analyzer.getResult();
+    report.meters = meters.readings();
     return report;
 }
 
@@ -375,4 +381,8 @@ void MasteringChain::processStretch (juce::AudioBuffer<float>& buffer, int C, bo
     }
 
     report.outputPeak = std::max (report.outputPeak, outputPeak);
+
+    // The meters hear the master as the host receives it, and the original aligned with it.
+    meters.measure ({ bypassDryBuffer.getReadPointer (0), C == 2 ? bypassDryBuffer.getReadPointer (1) : nullptr, N },
+                    { first, C == 2 ? last : nullptr, N });
 }

@@ -7,6 +7,7 @@
 #include "ListenAnalyzer.h"
 #include "LookaheadLimiter.h"
 #include "LoudnessHistogram.h"
+#include "MasterMeters.h"
 #include "ModeEq.h"
 #include "MonoBass.h"
 #include "Revive.h"
@@ -34,6 +35,7 @@ public:
         bool holdAnalysis = false;           // offline renders only: keep the result, stop listening
         bool relisten = false;   // restart the analysis now (dropped while KEL AI is off)
         bool transportStopped = false;   // the host says it is stopped: the analysis waits
+        bool resetMeters = false;        // start the integrated loudness, range and true peak again
     };
 
     // The control-rate values the last stretch of a block ran with.
@@ -51,6 +53,7 @@ public:
         float limiterCeiling = 1.0f;
         int repairedInputSamples = 0;      // this block's non-finite or absurd input samples, silenced
         int blockSamples = 0;              // per channel
+        MasterMeters::Readings meters {};  // after this block
     };
 
     void prepare (double sampleRate, int maximumBlockSize, const Controls& initial);
@@ -122,6 +125,7 @@ private:
     Revive revive;
     LoudnessHistogram loudness;
     ListenAnalyzer analyzer;
+    MasterMeters meters;
 
     Smoother driveSmoother, warmthSmoother, dehissSmoother, reviveSmoother, biasSmoother,
              mixSmoother, inputGainSmoother, outputGainSmoother, trimSmoother;

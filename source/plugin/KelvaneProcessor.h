@@ -48,7 +48,16 @@ public:
 
     // Restarts the listening analysis. Safe from any thread: the request is carried out by
     // the audio thread at the start of its next block, before any measurement.
-    void relisten() noexcept { relistenRequested.store (true); }
+    // RE-LISTEN also starts the meters' integrated values, range and true peak again.
+    void relisten() noexcept
+    {
+        relistenRequested.store (true);
+        meterResetRequested.store (true);
+    }
+
+    // Starts the integrated loudness, the range and the true-peak maximum again, from the next
+    // block. Safe from any thread.
+    void resetMeters() noexcept { meterResetRequested.store (true); }
 
     // For offline renders only. Not parameters and not saved: hosts never see them.
     struct OfflineRenderControls
@@ -93,6 +102,7 @@ private:
 
     RawParameters raw;
     std::atomic<bool> relistenRequested { false };
+    std::atomic<bool> meterResetRequested { false };
     std::atomic<float> offlineLoudnessCorrectionDb { 0.0f };
     std::atomic<bool> offlineHoldAnalysis { false };
     MasteringChain chain;

@@ -31,6 +31,7 @@ void KelvaneProcessor::processInternal (juce::AudioBuffer<float>& buffer, bool b
     auto controls = readControls();
     controls.bypassed = bypassed;
     controls.relisten = relistenRequested.exchange (false);
+    controls.resetMeters = meterResetRequested.exchange (false);
     controls.loudnessCorrectionDb = offlineLoudnessCorrectionDb.load (std::memory_order_relaxed);
     controls.holdAnalysis = offlineHoldAnalysis.load (std::memory_order_relaxed);
     controls.transportStopped = hostTransportStopped();
@@ -73,4 +74,15 @@ void KelvaneProcessor::publish (const MasteringChain::Report& report) noexcept
     telemetry.autoWarmth.store (r.autoWarmth, relaxed);
     telemetry.autoTrimDb.store (r.autoTrimDb, relaxed);
     telemetry.listenState.store ((int) r.state, relaxed);
+
+    const auto& m = report.meters;
+    telemetry.momentaryLufs.store (m.momentaryLufs, relaxed);
+    telemetry.shortTermLufs.store (m.shortTermLufs, relaxed);
+    telemetry.integratedLufs.store (m.integratedLufs, relaxed);
+    telemetry.rangeLu.store (m.rangeLu, relaxed);
+    telemetry.truePeakLeftDb.store (m.truePeakDb[0], relaxed);
+    telemetry.truePeakRightDb.store (m.truePeakDb[1], relaxed);
+    telemetry.originalIntegratedLufs.store (m.originalIntegratedLufs, relaxed);
+    telemetry.originalShortTermLufs.store (m.originalShortTermLufs, relaxed);
+    telemetry.meterChannels.store (m.channels, relaxed);
 }

@@ -3,6 +3,7 @@
 #include "mastering/ListenState.h"
 
 #include <atomic>
+#include <limits>
 
 // Values the audio thread publishes for the editor. Each field is an independent 32-bit
 // atomic: a reader may see fields written by different blocks, and no lock is involved.
@@ -22,6 +23,14 @@ struct ProcessorTelemetry
     std::atomic<float> autoWarmth { 50.0f };          // units of the warmth knob, 40 … 50
     std::atomic<float> sectionLevelDb { -14.0f };     // dB RMS of the last accepted window
     std::atomic<float> autoTrimDb { 0.0f };           // -8 … +12 dB
+
+    // The master's meters (-inf until there is a value) and the original's loudness beside them.
+    static constexpr float none = -std::numeric_limits<float>::infinity();
+    std::atomic<float> momentaryLufs { none }, shortTermLufs { none }, integratedLufs { none };
+    std::atomic<float> rangeLu { 0.0f };
+    std::atomic<float> truePeakLeftDb { none }, truePeakRightDb { none };
+    std::atomic<float> originalIntegratedLufs { none }, originalShortTermLufs { none };
+    std::atomic<int> meterChannels { 2 };
 
     static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 };

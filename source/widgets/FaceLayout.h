@@ -55,7 +55,12 @@ constexpr Box vuIn             { 56, 76, 190, 106 };
 constexpr Box vuOut            { 262, 76, 190, 106 };
 constexpr Box leds             { 630, 144, 350, 13 };
 constexpr Box tube             { 880, 234, 62, 92 };
-constexpr Box statusLabel      { 471, 396, 520, 44 };
+constexpr Box statusLabel      { 471, 452, 509, 28 };
+// The loudness meter's glass window, with the TRUE PEAK key beside it.
+constexpr Box loudnessReadout  { 471, 360, 396, 82 };
+constexpr Box truePeakToggle   { 885, 372, 95, 26 };
+// The raised frame round the readout's glass, outside the box.
+constexpr int readoutBezel = 6;
 
 // Key i of the TARGET row, in face coordinates.
 constexpr Box modeKey (int i) { return { modeRow.x + modeKeyPitch * i, modeRow.y, modeKeyWidth, modeRow.h }; }

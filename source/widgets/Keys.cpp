@@ -76,15 +76,24 @@ void Toggle::paint (juce::Graphics& g)
              idleColour.withMultipliedAlpha (a), hover, pressed);
 }
 
-void Toggle::mouseEnter (const juce::MouseEvent&) { hover = true; repaint(); }
+// JUCE delivers mouse events to disabled components too: a greyed key ignores them all.
+void Toggle::mouseEnter (const juce::MouseEvent&) { hover = isEnabled(); repaint(); }
 void Toggle::mouseExit (const juce::MouseEvent&) { hover = false; repaint(); }
-void Toggle::mouseDown (const juce::MouseEvent&) { pressed = true; repaint(); }
+void Toggle::mouseDown (const juce::MouseEvent&) { pressed = isEnabled(); repaint(); }
 
 void Toggle::mouseUp (const juce::MouseEvent& e)
 {
+    const bool wasPressed = pressed;
     pressed = false;
-    if (getLocalBounds().contains (e.getPosition()))
+    if (wasPressed && isEnabled() && getLocalBounds().contains (e.getPosition()))
         attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
+    repaint();
+}
+
+void Toggle::enablementChanged()
+{
+    if (! isEnabled())
+        hover = pressed = false;
     repaint();
 }
 
@@ -117,6 +126,8 @@ void ChoiceRow::paint (juce::Graphics& g)
 
 void ChoiceRow::mouseUp (const juce::MouseEvent& e)
 {
+    if (! isEnabled())
+        return;
     for (size_t i = 0; i < segments.size(); ++i)
         if (segments[i].contains (e.getPosition()))
         {
@@ -138,19 +149,26 @@ void Button::setText (juce::String t)
 void Button::paint (juce::Graphics& g)
 {
     const float a = isEnabled() ? 1.0f : disabledAlpha;
-    drawKey (g, getLocalBounds().toFloat(), text, false, lampColour, idleColour.withMultipliedAlpha (a),
-             hover && isEnabled(), pressed);
+    drawKey (g, getLocalBounds().toFloat(), text, false, lampColour, idleColour.withMultipliedAlpha (a), hover, pressed);
 }
 
-void Button::mouseEnter (const juce::MouseEvent&) { hover = true; repaint(); }
+void Button::mouseEnter (const juce::MouseEvent&) { hover = isEnabled(); repaint(); }
 void Button::mouseExit (const juce::MouseEvent&) { hover = false; repaint(); }
-void Button::mouseDown (const juce::MouseEvent&) { pressed = true; repaint(); }
+void Button::mouseDown (const juce::MouseEvent&) { pressed = isEnabled(); repaint(); }
 
 void Button::mouseUp (const juce::MouseEvent& e)
 {
+    const bool wasPressed = pressed;
     pressed = false;
     repaint();
-    if (getLocalBounds().contains (e.getPosition()) && onClick)
+    if (wasPressed && isEnabled() && getLocalBounds().contains (e.getPosition()) && onClick)
         onClick();
+}
+
+void Button::enablementChanged()
+{
+    if (! isEnabled())
+        hover = pressed = false;
+    repaint();
 }
 }

@@ -27,6 +27,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void enablementChanged() override;
 
     juce::Colour idleColour { idleLegendColour };
 
@@ -73,6 +74,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void enablementChanged() override;
 
     std::function<void()> onClick;
     juce::Colour idleColour { idleLegendColour };

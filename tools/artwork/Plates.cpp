@@ -19,8 +19,9 @@ void drawFeatures (Canvas& canvas, const Look& look, std::uint32_t seed)
     drawMeterWindow (canvas, vuOut, look, seed + 2);
     for (int i = 0; i < modeKeyCount; ++i)
         drawKeyRecess (canvas, modeKey (i), look);
-    for (auto key : { limiterToggle, kelToggle, autoListenToggle, relistenButton, finishButton })
+    for (auto key : { limiterToggle, truePeakToggle, kelToggle, autoListenToggle, relistenButton, finishButton })
         drawKeyRecess (canvas, key, look);
+    drawReadoutGlass (canvas, look, seed + 3);
     drawLedStrip (canvas, look);
     drawTubeFrame (canvas, look);
     for (const auto& cap : knobCaps)
@@ -64,7 +65,7 @@ void drawPanelEdges (Canvas& canvas)
 // part of a scale or a pointer.
 bool keepClearOfDust (float x, float y)
 {
-    for (auto vu : { vuIn, vuOut })
+    for (auto vu : { vuIn, vuOut, loudnessReadout })
         if (toCanvas (vu).expanded (6.0f).contains (x, y))
             return true;
     for (const auto& cap : knobCaps)

@@ -126,6 +126,43 @@ void drawMeterWindow (Canvas& canvas, Kp::layout::Box bounds, const Look& look, 
     innerShadow (canvas, window, 10.0f, 14.0f, 0.3f);
 }
 
+void drawReadoutGlass (Canvas& canvas, const Look& look, std::uint32_t seed)
+{
+    using namespace Kp::layout;
+    const auto glass = toCanvas (loudnessReadout);
+    const float bezel = (float) readoutBezel * artScale;
+    drawFrame (canvas, look.goldRims ? glass.expanded (bezel + 4.5f) : glass.expanded (bezel), 10.0f, glass, 3.0f, look);
+
+    // Smoked glass over a black display: nearly black, a little green in its depth, with the
+    // faint grain of the filter and a soft sheen across its upper part.
+    const Rgb deep = linear (6, 9, 8), shallow = linear (16, 19, 17);
+    canvas.forEach (glass.getSmallestIntegerContainer(), [&] (int ix, int iy, Rgb& p)
+    {
+        const float x = (float) ix + 0.5f, y = (float) iy + 0.5f;
+        const float cover = std::clamp (-roundedBoxDistance (x, y, glass, 3.0f) + 0.5f, 0.0f, 1.0f);
+        if (cover <= 0.0f)
+            return;
+        const float v = (y - glass.getY()) / glass.getHeight();
+        const float grain = 0.05f * hashSigned (ix, iy, seed);
+        p = mix (p, mix (shallow, deep, std::sqrt (v)) * (1.0f + grain), cover);
+    });
+    const auto window = roundedBox (glass, 3.0f);
+    innerShadow (canvas, window, 3.0f, 2.5f, 0.6f);
+    innerShadow (canvas, window, 8.0f, 12.0f, 0.35f);
+
+    // The sheen: a band of reflected light, brighter at the top edge, slanting across.
+    juce::Path band;
+    band.startNewSubPath (glass.getX(), glass.getY());
+    band.lineTo (glass.getRight(), glass.getY());
+    band.lineTo (glass.getRight(), glass.getY() + glass.getHeight() * 0.18f);
+    band.lineTo (glass.getX(), glass.getY() + glass.getHeight() * 0.42f);
+    band.closeSubPath();
+    auto sheen = coverage (band, 4);
+    sheen.blur (glass.getHeight() * 0.05f);
+    sheen.multiplyBy (coverage (window, glass.getSmallestIntegerContainer().expanded (1)));
+    canvas.addLight (sheen, Rgb { 0.012f, 0.013f, 0.013f });
+}
+
 void drawKeyRecess (Canvas& canvas, Kp::layout::Box key, const Look& look)
 {
     drawRecess (canvas, toCanvas (key), 3.0f * artScale, 4.5f, look.recessFloor, 0.008f, look);

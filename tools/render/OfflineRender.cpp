@@ -128,6 +128,12 @@ namespace
     };
 }
 
+PluginMeterReadings PluginMeterReadings::of (const ProcessorTelemetry& t)
+{
+    return { t.integratedLufs.load(), t.rangeLu.load(), { t.truePeakLeftDb.load(), t.truePeakRightDb.load() },
+             t.originalIntegratedLufs.load(), t.meterChannels.load() };
+}
+
 void listenThrough (RenderSource& source, KelvaneProcessor& processor, int blockSize,
                     const std::function<void (double)>& progress)
 {
@@ -200,6 +206,7 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, j
     meters.wait();
     result.input = meters.inputMeter.result();
     result.output = meters.outputMeter->result();
+    result.pluginMeters = PluginMeterReadings::of (processor.telemetry);
     result.outputMeter = meters.outputMeter;
     result.loudestSectionLimitingDb = limiting.loudestSection (rate);
     return result;

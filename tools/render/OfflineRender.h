@@ -44,11 +44,23 @@ struct BufferSource : RenderSource
     double rate;
 };
 
+// The plug-in's own meters as they read after the render: the master and, beside it, the
+// original's integrated loudness. Loudness and true peak are -inf where there is no value.
+struct PluginMeterReadings
+{
+    float integratedLufs, rangeLu, truePeakDb[2], originalIntegratedLufs;
+    int channels;
+
+    static PluginMeterReadings of (const ProcessorTelemetry& telemetry);
+    float truePeakMaxDb() const { return channels == 2 ? std::max (truePeakDb[0], truePeakDb[1]) : truePeakDb[0]; }
+};
+
 struct RenderResult
 {
     int latencySamples = 0;
     float deepestGlueReductionDb = 0.0f;
     LoudnessMeter::Result input {}, output {};
+    PluginMeterReadings pluginMeters {};   // the same output, by the plug-in's meters
     // The limiter's mean gain reduction over the loudest three seconds of the output, dB >= 0.
     double loudestSectionLimitingDb = 0.0;
     // The output's meter, for the joint loudness of several files.

@@ -33,6 +33,29 @@ namespace
         return juce::var (o);
     }
 
+    juce::var pluginLoudness (const PluginMeterReadings& m)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("integratedLufs", number (m.integratedLufs));
+        o->setProperty ("loudnessRangeLu", number (m.rangeLu));
+        o->setProperty ("truePeakDbtp", number (m.truePeakMaxDb()));
+        juce::Array<juce::var> perChannel;
+        for (int c = 0; c < m.channels; ++c)
+            perChannel.add (number (m.truePeakDb[c]));
+        o->setProperty ("truePeakDbtpPerChannel", perChannel);
+        o->setProperty ("inputIntegratedLufs", number (m.originalIntegratedLufs));
+        return juce::var (o);
+    }
+
+    juce::String pluginLoudnessLine (const PluginMeterReadings& m)
+    {
+        auto line = "Plug-in meters (output): " + decibels (m.integratedLufs, "LUFS") + " integrated, LRA "
+                    + juce::String (m.rangeLu, 1) + " LU, true peak " + decibels (m.truePeakMaxDb(), "dBTP");
+        if (m.channels == 2)
+            line << " (L " << decibels (m.truePeakDb[0], "dBTP") << ", R " << decibels (m.truePeakDb[1], "dBTP") << ")";
+        return line << "; input " << decibels (m.originalIntegratedLufs, "LUFS") << " integrated";
+    }
+
     juce::String loudnessLine (const char* label, const LoudnessMeter::Result& r)
     {
         return juce::String (label) + decibels (r.integratedLufs, "LUFS") + " integrated, LRA "
@@ -174,6 +197,7 @@ juce::String RenderReport::asText() const
                + juce::String (lengthSamples) + " samples; latency removed: " + juce::String (render.latencySamples) + " samples");
     lines.add (loudnessLine ("Input:  ", render.input));
     lines.add (loudnessLine ("Output: ", render.output));
+    lines.add (pluginLoudnessLine (render.pluginMeters));
     lines.add ("Glue compression: deepest gain reduction " + juce::String (render.deepestGlueReductionDb, 1) + " dB");
     lines.add ("Limiting on the loudest section: " + juce::String (render.loudestSectionLimitingDb, 1) + " dB");
     if (loudnessTarget)
@@ -216,6 +240,7 @@ juce::var RenderReport::asJson() const
     o->setProperty ("latencySamples", render.latencySamples);
     o->setProperty ("inputLoudness", loudness (render.input));
     o->setProperty ("outputLoudness", loudness (render.output));
+    o->setProperty ("pluginMeters", pluginLoudness (render.pluginMeters));
     o->setProperty ("glueDeepestReductionDb", number (render.deepestGlueReductionDb));
     o->setProperty ("loudestSectionLimitingDb", number (render.loudestSectionLimitingDb));
     if (loudnessTarget)

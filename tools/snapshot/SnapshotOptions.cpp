@@ -4,11 +4,14 @@
 juce::String SnapshotOptions::usage()
 {
     return "usage: kelvane-snapshot OUT.png [--scale 1.0-1.5] [--finish gold|walnut] [--set ID=VALUE]...\n"
-           "                        [--play demo|FILE [--at SECONDS]] [--feed FILE|URL [--open-update-card]]\n"
+           "                        [--play demo|FILE [--at SECONDS]] [--print-meters]\n"
+           "                        [--feed FILE|URL [--open-update-card]]\n"
            "Opens the Kelvane editor on a new processor without a display and writes a PNG of the\n"
            "window. --set takes parameters by id in their own units, as kelvane-render does.\n"
            "--play runs the demo song or an audio file through the processor up to --at (default:\n"
            "its end), the last second in real time with the editor open, so the meters show that moment.\n"
+           "--print-meters also prints the loudness readout as the picture shows it, one\n"
+           "'name value unit' line a figure (\"--.-\" where there is no value yet).\n"
            "--feed offers updates from a feed file or a feed served on this machine (never the maker's\n"
            "endpoint); --open-update-card opens the notice's card.\n";
 }
@@ -100,6 +103,10 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
         else if (arg == "--open-update-card")
         {
             options.openUpdateCard = true;
+        }
+        else if (arg == "--print-meters")
+        {
+            options.printMeters = true;
         }
         else if (arg.startsWith ("-") && arg.length() > 1)
         {

@@ -18,6 +18,7 @@ struct SnapshotOptions
     double at = -1.0;            // seconds into the audio; negative: its end
     juce::String feed;           // update feed file or local URL; empty: no offer
     bool openUpdateCard = false;
+    bool printMeters = false;    // the loudness readout's figures to standard output
     bool help = false;
 
     // Parses the arguments after the program name; on failure returns nullopt and sets error.

@@ -76,12 +76,19 @@ int main (int argc, char** argv)
     }
 
     juce::String noticeProblem;
+    std::vector<Kp::LoudnessReadout::Line> meterLines;
     const auto image = renderEditor (processor, options->scale, [&] {
+        auto* editor = dynamic_cast<KelvaneEditor*> (processor.getActiveEditor());
         if (playback)
+        {
             playInRealTime (*playback, processor);
+            // The readout shows a change at most ten times a second: let it show the last one.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (
+                (int) (2.5 * Kp::LoudnessReadout::minimumRepaintIntervalMs));
+        }
+        meterLines = editor->getLoudnessReadout().lines();
         if (options->feed.isNotEmpty())
         {
-            auto* editor = dynamic_cast<KelvaneEditor*> (processor.getActiveEditor());
             if (! waitForOffer (editor->getUpdatePill()))
                 noticeProblem = "the feed offers no version above " JucePlugin_VersionString " for this platform";
             else if (options->openUpdateCard)
@@ -98,5 +105,8 @@ int main (int argc, char** argv)
 
     std::cout << "Wrote " << options->output.getFullPathName() << " (" << image.getWidth() << " x "
               << image.getHeight() << ")\n";
+    if (options->printMeters)
+        for (const auto& line : meterLines)
+            std::cout << line.name << ' ' << line.value << ' ' << line.unit << '\n';
     return 0;
 }
