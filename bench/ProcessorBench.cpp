@@ -1,5 +1,6 @@
 // Speed of the block routine, reported as a real-time factor: seconds of audio processed
 // per second of CPU time. The oversampler round trip alone is the floor the chain stands on.
+#include "mastering/MasterMeters.h"
 #include "plugin/KelvaneProcessor.h"
 #include "plugin/ParameterIds.h"
 #include "render/ParameterSettings.h"
@@ -66,6 +67,29 @@ namespace
     void BM_ProcessBlockTruePeak (benchmark::State& state)      { runProcessor (state, false, true); }
     void BM_ProcessBlockKelOnTruePeak (benchmark::State& state) { runProcessor (state, true, true); }
 
+    // The loudness and true-peak meters alone (the master and the original, stereo), which
+    // the chain runs on every block whatever its switches say.
+    void BM_MasterMeters (benchmark::State& state)
+    {
+        const double rate = (double) state.range (0);
+        const int block = (int) state.range (1);
+        MasterMeters meters;
+        meters.prepare (rate);
+        const auto original = programme (2, block * 64);
+        auto master = original;
+        master.applyGain (2.0f);
+        int position = 0;
+
+        for (auto _ : state)
+        {
+            meters.measure ({ original.getReadPointer (0, position), original.getReadPointer (1, position), block },
+                            { master.getReadPointer (0, position), master.getReadPointer (1, position), block });
+            position = (position + block) % original.getNumSamples();
+            benchmark::DoNotOptimize (meters.readings());
+        }
+        reportRealtime (state, rate, block);
+    }
+
     void BM_OversamplerRoundTrip (benchmark::State& state)
     {
         const double rate = (double) state.range (0);
@@ -113,6 +137,7 @@ namespace
 
 BENCHMARK (BM_JuceOversamplerRoundTrip)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_OversamplerRoundTrip)->Apply (rateAndBlockGrid);
+BENCHMARK (BM_MasterMeters)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_ProcessBlock)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_ProcessBlockKelOn)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_ProcessBlockTruePeak)->Apply (rateAndBlockGrid);

@@ -44,7 +44,9 @@ private:
     void finishStep() noexcept;
 
     KWeighting weighting {};
-    std::array<double, lanes> shelfState1 {}, shelfState2 {}, highPassState1 {}, highPassState2 {};
+    // Each lane's last two inputs, shelf outputs and high-pass outputs.
+    struct FilterState { double x1, x2, y1, y2, z1, z2; };
+    std::array<FilterState, lanes> state {};
     std::array<double, lanes> sum {};
 
     int samplesPerStep = 4800, samplesInStep = 0;

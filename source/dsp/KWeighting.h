@@ -8,7 +8,7 @@
 // 48 kHz coefficients do.
 struct KWeighting
 {
-    // Transposed direct form II, a0 = 1.
+    // b0, b1, b2 over 1, a1, a2.
     struct Section { double b0, b1, b2, a1, a2; };
 
     Section shelf, highPass;

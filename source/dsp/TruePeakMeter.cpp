@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 TruePeakMeter::TruePeakMeter() noexcept
 {
@@ -27,16 +28,15 @@ TruePeakMeter::TruePeakMeter() noexcept
             sum += h[k];
         }
         for (int k = 0; k < tapsPerPhase; ++k)
-            coefficients[(size_t) k][(size_t) p] = (float) (h[k] / sum);
+            coefficients[(size_t) p][(size_t) k] = (float) (h[k] / sum);
     }
     clear();
 }
 
 void TruePeakMeter::clear() noexcept
 {
-    for (auto& h : history)
-        h.fill (0.0f);
-    writePosition.fill (0);
+    for (auto& l : line)
+        l.fill (0.0f);
     resetPeaks();
 }
 
@@ -53,38 +53,80 @@ void TruePeakMeter::process (const float* left, const float* right, int numSampl
         run (1, right, numSamples);
 }
 
-KELVANE_AVX2_CLONES
+#if defined (__GNUC__)
+namespace
+{
+    // Eight floats as one value: the compiler's vector extension, so the loop below is
+    // vectorised for whatever the build targets (two SSE halves, or one AVX register).
+    typedef float Floats8 __attribute__ ((vector_size (32)));
+    static_assert (sizeof (Floats8) == TruePeakMeter::lanes * sizeof (float));
+}
+#endif
+
+KELVANE_AVX2_FMA_CLONES
 void TruePeakMeter::run (int channel, const float* input, int numSamples) noexcept
 {
-    auto& h = history[(size_t) channel];
-    auto& peak = peaks[(size_t) channel];
-    int w = writePosition[(size_t) channel];
+    constexpr int past = tapsPerPhase - 1, centre = tapsPerPhase / 2;
+    auto& x = line[(size_t) channel];
+    auto& m = peaks[(size_t) channel];
+    const auto& h1 = coefficients[1];
+    const auto& h2 = coefficients[2];
+    const auto& h3 = coefficients[3];
 
-    float m[phases];
-    for (int p = 0; p < phases; ++p)
-        m[p] = peak[(size_t) p];
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples;)
     {
-        // Newest sample at w + tapsPerPhase - 1 of the doubled ring, oldest at w.
-        h[(size_t) w] = h[(size_t) (w + tapsPerPhase)] = input[i];
-        w = w + 1 == tapsPerPhase ? 0 : w + 1;
-        const float* window = h.data() + w;   // oldest first
+        const int n = std::min (chunk, numSamples - done);
+        std::copy (input + done, input + done + n, x.begin() + past);
+        const float* now = x.data() + past;
 
-        float acc[phases] = {};
-        for (int k = 0; k < tapsPerPhase; ++k)
+        // Eight samples at a time: the three points between samples (phases 1 to 3) filtered
+        // side by side from the same loads, kept as running maxima together with the samples
+        // themselves (phase 0, delayed by the filter's centre like the others).
+        int i = 0;
+#if defined (__GNUC__)
+        // Written out without helper functions: a vector passed to or returned from a call
+        // would have a different ABI in the two builds.
+        Floats8 highest;
+        std::memcpy (&highest, m.data(), sizeof highest);
+        for (; i + lanes <= n; i += lanes)
         {
-            const float x = window[tapsPerPhase - 1 - k];
-            for (int p = 0; p < phases; ++p)
-                acc[p] += coefficients[(size_t) k][(size_t) p] * x;
+            Floats8 a1 {}, a2 {}, a3 {}, from;
+            for (int k = 0; k < tapsPerPhase; ++k)
+            {
+                std::memcpy (&from, now + i - k, sizeof from);
+                a1 += h1[(size_t) k] * from;
+                a2 += h2[(size_t) k] * from;
+                a3 += h3[(size_t) k] * from;
+            }
+            std::memcpy (&from, now + i - centre, sizeof from);
+            from = from < 0.0f ? -from : from;
+            a1 = a1 < 0.0f ? -a1 : a1;
+            a2 = a2 < 0.0f ? -a2 : a2;
+            a3 = a3 < 0.0f ? -a3 : a3;
+            from = from > a1 ? from : a1;
+            a2 = a2 > a3 ? a2 : a3;
+            from = from > a2 ? from : a2;
+            highest = from > highest ? from : highest;
         }
-        for (int p = 0; p < phases; ++p)
-            m[p] = std::max (m[p], std::abs (acc[p]));
-    }
+        std::memcpy (m.data(), &highest, sizeof highest);
+#endif
+        for (; i < n; ++i)
+        {
+            float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+            for (int k = 0; k < tapsPerPhase; ++k)
+            {
+                a1 += h1[(size_t) k] * now[i - k];
+                a2 += h2[(size_t) k] * now[i - k];
+                a3 += h3[(size_t) k] * now[i - k];
+            }
+            auto& lane = m[(size_t) (i % lanes)];
+            lane = std::max ({ lane, std::abs (now[i - centre]), std::abs (a1), std::abs (a2), std::abs (a3) });
+        }
 
-    for (int p = 0; p < phases; ++p)
-        peak[(size_t) p] = m[p];
-    writePosition[(size_t) channel] = w;
+        // The chunk's last samples are the next one's past.
+        std::copy (x.begin() + n, x.begin() + n + past, x.begin());
+        done += n;
+    }
 }
 
 float TruePeakMeter::peak (int channel) const noexcept

@@ -26,14 +26,17 @@ public:
     // Linear; 0 until something non-zero was heard.
     float peak (int channel) const noexcept;
 
+    static constexpr int lanes = 8;   // running maxima kept side by side, so the loop vectorises
+
 private:
+    static constexpr int chunk = 128;
+
     void run (int channel, const float* input, int numSamples) noexcept;
 
-    // coefficients[k][p]: tap k of phase p, phases side by side so one pass over the taps
-    // makes all four upsampled points.
-    alignas (16) std::array<std::array<float, phases>, tapsPerPhase> coefficients {};
-    // Each channel's last tapsPerPhase samples, written twice so a window is always contiguous.
-    std::array<std::array<float, 2 * tapsPerPhase>, channels> history {};
-    std::array<int, channels> writePosition {};
-    std::array<std::array<float, phases>, channels> peaks {};
+    // coefficients[p][k]: tap k (the sample k steps back) of phase p. Phase 0 is the sample
+    // itself and is not filtered.
+    std::array<std::array<float, tapsPerPhase>, phases> coefficients {};
+    // Per channel: the last tapsPerPhase - 1 samples, then room for a chunk of new ones.
+    std::array<std::array<float, tapsPerPhase - 1 + chunk>, channels> line {};
+    std::array<std::array<float, lanes>, channels> peaks {};
 };
