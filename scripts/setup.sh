@@ -10,7 +10,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     juce-modules-source libflac-dev libcurl4-gnutls-dev
     libgtest-dev libbenchmark-dev libebur128-dev
-    xvfb xauth lilv-utils
+    xvfb xauth lilv-utils libxtst-dev
     clang libclang-rt-14-dev llvm lld
 )
 

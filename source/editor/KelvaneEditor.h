@@ -36,6 +36,9 @@ public:
     const Kp::TubeWindow& getTube() const noexcept { return tube; }
     const juce::Label& getReadOut() const noexcept { return statusLabel; }
     Kp::LoudnessReadout& getLoudnessReadout() noexcept { return loudnessReadout; }
+    Kp::Toggle& getAutoListenKey() noexcept { return autoListenToggle; }
+    Kp::Toggle& getTruePeakKey() noexcept { return truePeakToggle; }
+    Kp::Button& getRelistenKey() noexcept { return relistenButton; }
     qvupdate::UpdatePill& getUpdatePill() noexcept { return *updatePill; }
 
 protected:

@@ -167,6 +167,31 @@ TEST_F (Notice, ACriticalReleaseCannotBeSkipped)
     EXPECT_EQ (download->getWidth(), 340 - 28);        // the whole inner column
 }
 
+TEST_F (Notice, TheCloseKeyIsACrossOfTwoStrokes)
+{
+    // The card's typeface has no multiplication sign: drawn as text it came out as a dot.
+    server.respond ({ 200, feedWith ("1.4.0", false, {}) });
+    Window window;
+    auto pill = showPill (window);
+    pill->openDetails();
+    ASSERT_NE (card (*pill), nullptr);
+    auto* close = button (*card (*pill), juce::String::charToString ((juce::juce_wchar) 0x00D7));
+    ASSERT_NE (close, nullptr);
+
+    const float scale = 4.0f;
+    const auto image = Pixels::paintComponent (*close, scale, juce::Colours::black);
+    const auto lit = [&] (float x, float y) { return Pixels::luminance (image.getPixelAt ((int) (x * scale), (int) (y * scale))) > 60.0f; };
+    const float cx = (float) close->getWidth() * 0.5f, cy = (float) close->getHeight() * 0.5f;
+    // Lit along both diagonals through the centre, dark straight above, below and beside it.
+    for (float d : { -2.5f, -1.5f, 0.0f, 1.5f, 2.5f })
+    {
+        EXPECT_TRUE (lit (cx + d, cy + d)) << d;
+        EXPECT_TRUE (lit (cx + d, cy - d)) << d;
+    }
+    for (auto [dx, dy] : { std::pair { 0.0f, -2.5f }, { 0.0f, 2.5f }, { -2.5f, 0.0f }, { 2.5f, 0.0f } })
+        EXPECT_FALSE (lit (cx + dx, cy + dy)) << dx << "," << dy;
+}
+
 TEST_F (Notice, CardHeightFollowsTheNotesAndTheWindow)
 {
     struct Row { int notes, windowHeight, cardHeight; };
