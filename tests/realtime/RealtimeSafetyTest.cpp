@@ -60,7 +60,9 @@ TEST_P (AudioThread, SteadyBlocksNeitherAllocateNorLockNorTouchFiles)
     RealtimeProbe::startWatching();
     h.run (rest, 512, c.bypassed);
     h.run (oversized, 2000, c.bypassed);
-    h.processor.relisten();
+    h.processor.relisten();          // also starts the loudness meters again
+    h.run (oversized, 500, c.bypassed);
+    h.processor.resetMeters();       // as a click on the readout does
     h.run (oversized, 500, c.bypassed);
     const auto counts = RealtimeProbe::stopWatching();
 
