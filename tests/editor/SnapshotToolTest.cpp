@@ -1,10 +1,16 @@
+#include "../support/Ebur128Reference.h"
+#include "../support/ProcessorHarness.h"
+#include "../support/Signals.h"
 #include "../support/TempFolder.h"
 #include "../support/Pixels.h"
 #include "../support/ToolRun.h"
 #include "../support/WavFiles.h"
+#include "mastering/TargetMode.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -153,6 +159,60 @@ TEST_F (SnapshotTool, PlayingTheDemoShowsTheChorusLouderThanTheVerseAndSilenceAt
     EXPECT_NEAR (needleDegrees (quiet, 56), -40.0f, 1.0f);
     EXPECT_NEAR (needleDegrees (quiet, 262), -40.0f, 1.0f);
     EXPECT_EQ (litLeds (quiet), 0);
+}
+
+TEST_F (SnapshotTool, PrintedMetersReadWhatAnIndependentMeterReadsOfTheSameOutput)
+{
+    // A programme with a quiet and a loud part and a steady end, mastered with the defaults as
+    // the tool plays it; the same processing here gives the output libebur128 measures.
+    for (int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels);
+        const double rate = 48000.0;
+        auto input = Signals::noise (channels, (int) rate * 8, 0.05f, 3);
+        const auto loud = Signals::sine (channels, (int) rate * 5, 440.0, rate, 0.4f);
+        for (int c = 0; c < channels; ++c)
+            input.addFrom (c, (int) rate * 3, loud, c, 0, (int) rate * 5);
+        const auto wav = dir.getChildFile ("programme.wav");
+        writeWav (wav, input, rate, 32);
+
+        const auto run = runTool (KELVANE_SNAPSHOT_TOOL, { path ("meters.png"), "--play", wav.getFullPathName(), "--print-meters" }, false);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        std::map<juce::String, juce::String> printed;
+        for (const auto& line : juce::StringArray::fromLines (run.output))
+            if (const auto words = juce::StringArray::fromTokens (line, " ", ""); words.size() == 3 && ! line.startsWith ("Wrote"))
+                printed[words[0]] = words[1] + " " + words[2];
+
+        ProcessorHarness h (rate, 512, channels);
+        const auto output = h.processed (input);
+        const auto figure = [&] (const char* name) { return printed[name].upToFirstOccurrenceOf (" ", false, false).getDoubleValue(); };
+
+        EXPECT_EQ (printed["integrated"].fromFirstOccurrenceOf (" ", false, false), "LUFS");
+        EXPECT_NEAR (figure ("integrated"), Ebur128Reference::integratedLufs (output, rate), 0.1);
+        EXPECT_EQ (printed["target"], juce::String (targetModeTable[0].loudnessTargetLufs, 1) + " LUFS");
+        EXPECT_NEAR (figure ("gain"), Ebur128Reference::integratedLufs (output, rate) - Ebur128Reference::integratedLufs (input, rate), 0.15);
+
+        const auto peak = Ebur128Reference::truePeakDb (output, rate);
+        if (channels == 2)
+        {
+            EXPECT_NEAR (std::max (figure ("true-peak-left"), figure ("true-peak-right")), peak, 0.2);
+            EXPECT_EQ (printed.count ("true-peak"), 0u);
+        }
+        else
+        {
+            EXPECT_NEAR (figure ("true-peak"), peak, 0.2);
+            EXPECT_EQ (printed.count ("true-peak-left"), 0u);
+        }
+
+        // The end is a steady tone: momentary and short-term read its loudness.
+        const auto end = Ebur128Reference::measured (output, rate, EBUR128_MODE_M | EBUR128_MODE_S, 0);
+        double momentary = 0.0, shortTerm = 0.0;
+        ebur128_loudness_momentary (end.get(), &momentary);
+        ebur128_loudness_shortterm (end.get(), &shortTerm);
+        EXPECT_NEAR (figure ("momentary"), momentary, 0.1);
+        EXPECT_NEAR (figure ("short-term"), shortTerm, 0.1);
+        EXPECT_NEAR (figure ("range"), Ebur128Reference::loudnessRange10Hz (output, rate), 1.0);
+    }
 }
 
 TEST_F (SnapshotTool, PlaybackArgumentsAreChecked)

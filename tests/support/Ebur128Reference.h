@@ -68,4 +68,41 @@ namespace Ebur128Reference
         }
         return 20.0 * std::log10 (std::max (peak, 1e-20));
     }
+    // EBU Tech 3342's loudness range as revised in 2016: short-term loudness (libebur128's)
+    // sampled every 100 ms once three seconds are in, gated at -70 LUFS and 20 LU below the
+    // gated mean, then the 10th to the 95th percentile (nearest rank). libebur128's own range
+    // samples once a second, as the first edition allowed.
+    inline double loudnessRange10Hz (const juce::AudioBuffer<float>& audio, double sampleRate)
+    {
+        const int channels = audio.getNumChannels();
+        State state (ebur128_init ((unsigned) channels, (unsigned long) sampleRate, EBUR128_MODE_S),
+                     [] (ebur128_state* s) { ebur128_destroy (&s); });
+        const int step = (int) ((sampleRate + 5.0) / 10.0);
+        std::vector<float> interleaved ((size_t) (channels * step));
+        std::vector<double> values;
+        int steps = 0;
+        for (int start = 0; start + step <= audio.getNumSamples(); start += step)
+        {
+            for (int i = 0; i < step; ++i)
+                for (int c = 0; c < channels; ++c)
+                    interleaved[(size_t) (i * channels + c)] = audio.getSample (c, start + i);
+            ebur128_add_frames_float (state.get(), interleaved.data(), (size_t) step);
+            double lufs = -HUGE_VAL;
+            if (++steps >= 30 && ebur128_loudness_shortterm (state.get(), &lufs) == EBUR128_SUCCESS && lufs > -70.0)
+                values.push_back (lufs);
+        }
+        if (values.empty())
+            return 0.0;
+        double energy = 0.0;
+        for (double v : values)
+            energy += std::pow (10.0, v / 10.0);
+        const double gate = 10.0 * std::log10 (energy / (double) values.size()) - 20.0;
+        std::vector<double> kept;
+        for (double v : values)
+            if (v > gate)
+                kept.push_back (v);
+        std::sort (kept.begin(), kept.end());
+        const auto at = [&] (double p) { return kept[(size_t) std::llround ((double) (kept.size() - 1) * p)]; };
+        return at (0.95) - at (0.10);
+    }
 }
