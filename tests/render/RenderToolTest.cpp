@@ -253,6 +253,19 @@ TEST_F (RenderTool, JsonReportAgreesWithTheWrittenFile)
     const auto written = readAudio (out);
     ASSERT_EQ (written.getNumSamples(), (int) (8 * rate));
     EXPECT_NEAR ((double) report["outputLoudness"]["integratedLufs"], Ebur128Reference::integratedLufs (written, rate), 0.02);
+
+    // The plug-in's own meters heard the same master (and the latency's lead-in of silence).
+    const auto plugin = report["pluginMeters"];
+    ASSERT_TRUE (plugin.isObject()) << run.output;
+    EXPECT_NEAR ((double) plugin["integratedLufs"], Ebur128Reference::integratedLufs (written, rate), 0.1);
+    EXPECT_NEAR ((double) plugin["truePeakDbtp"], Ebur128Reference::truePeakDb (written, rate), 0.2);
+    EXPECT_NEAR ((double) plugin["loudnessRangeLu"], Ebur128Reference::loudnessRange10Hz (written, rate), 1.0);
+    EXPECT_NEAR ((double) plugin["inputIntegratedLufs"], (double) report["inputLoudness"]["integratedLufs"], 0.1);
+    EXPECT_EQ (plugin["truePeakDbtpPerChannel"].size(), 2);
+
+    const auto text = render ({ in.getFullPathName(), out.getFullPathName(), "--set", "kel=on" });
+    EXPECT_TRUE (text.output.contains ("Plug-in meters (output): " + juce::String ((double) plugin["integratedLufs"], 1) + " LUFS integrated"))
+        << text.output;
     EXPECT_GT ((int) report["latencySamples"], 0);
     EXPECT_EQ (report["analysis"]["listenState"].toString(), "remastered");
     EXPECT_LE ((double) report["glueDeepestReductionDb"], 0.0);
