@@ -10,7 +10,6 @@ void Bs1770Meter::prepare (double sampleRate) noexcept
     state.fill ({});
     sum.fill (0.0);
     samplesInStep = 0;
-    stepsSincePrepare = 0;
     newest = 0;
     for (auto& p : programme)
     {
@@ -22,6 +21,9 @@ void Bs1770Meter::prepare (double sampleRate) noexcept
 
 void Bs1770Meter::resetGated() noexcept
 {
+    // Gating blocks and short-term values that reach back before the reset are not taken: the
+    // first block is the first four whole steps after it.
+    stepsSinceReset = samplesInStep > 0 ? -1 : 0;
     for (auto& p : programme)
     {
         p.blocks.clear();
@@ -99,7 +101,7 @@ void Bs1770Meter::filterAndSum (const float* const* lane, int numSamples) noexce
 void Bs1770Meter::finishStep() noexcept
 {
     newest = (newest + 1) % shortTermSteps;
-    ++stepsSincePrepare;
+    ++stepsSinceReset;
 
     for (int p = 0; p < programmes; ++p)
     {
@@ -120,10 +122,11 @@ void Bs1770Meter::finishStep() noexcept
         prog.momentaryEnergy = momentary / momentarySteps;
         prog.shortTermEnergy = shortTerm / shortTermSteps;
 
-        // A gating block is a full 400 ms, a short-term value for the range a full 3 s.
-        if (stepsSincePrepare >= momentarySteps)
+        // A gating block is a full 400 ms, a short-term value for the range a full 3 s, both
+        // heard since the last reset.
+        if (stepsSinceReset >= momentarySteps)
             prog.blocks.add (prog.momentaryEnergy);
-        if (stepsSincePrepare >= shortTermSteps)
+        if (stepsSinceReset >= shortTermSteps)
             prog.shortTerms.add (prog.shortTermEnergy);
         summarise (prog);
     }

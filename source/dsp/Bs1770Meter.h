@@ -27,7 +27,9 @@ public:
 
     void prepare (double sampleRate) noexcept;
 
-    // Starts integrated loudness and range again; momentary and short-term carry on.
+    // Starts integrated loudness and range again, from the audio after the reset only: blocks
+    // and short-term values that reach back before it are left out. Momentary and short-term
+    // carry on.
     void resetGated() noexcept;
 
     // channels[p][c] is channel c of programme p; a null pointer is a channel that is not there.
@@ -50,7 +52,9 @@ private:
     std::array<double, lanes> sum {};
 
     int samplesPerStep = 4800, samplesInStep = 0;
-    long long stepsSincePrepare = 0;
+    // Whole steps heard since prepare() or resetGated(); a step under way at a reset is not
+    // one (it holds audio from before the reset), so the count starts at -1 then.
+    long long stepsSinceReset = 0;
 
     struct Programme
     {

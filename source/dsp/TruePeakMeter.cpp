@@ -44,6 +44,9 @@ void TruePeakMeter::resetPeaks() noexcept
 {
     for (auto& p : peaks)
         p.fill (0.0f);
+    // A sample's points are those tapsPerPhase / 2 samples back: the next ones complete points
+    // between samples heard before the reset.
+    beforeReset.fill (tapsPerPhase / 2);
 }
 
 void TruePeakMeter::process (const float* left, const float* right, int numSamples) noexcept
@@ -72,6 +75,16 @@ void TruePeakMeter::run (int channel, const float* input, int numSamples) noexce
     const auto& h1 = coefficients[1];
     const auto& h2 = coefficients[2];
     const auto& h3 = coefficients[3];
+
+    // Samples whose points lie before the last reset only join the line.
+    if (const int s = std::min (beforeReset[(size_t) channel], numSamples); s > 0)
+    {
+        std::copy (input, input + s, x.begin() + past);
+        std::copy (x.begin() + s, x.begin() + s + past, x.begin());
+        input += s;
+        numSamples -= s;
+        beforeReset[(size_t) channel] -= s;
+    }
 
     for (int done = 0; done < numSamples;)
     {

@@ -18,6 +18,8 @@ public:
     TruePeakMeter() noexcept;
 
     void clear() noexcept;   // history and peaks
+    // The maximum starts again with the waveform from the next sample on: the points the
+    // interpolator completes just after a reset but which lie before it are not counted.
     void resetPeaks() noexcept;
 
     // Channel 1 may be null (mono).
@@ -39,4 +41,6 @@ private:
     // Per channel: the last tapsPerPhase - 1 samples, then room for a chunk of new ones.
     std::array<std::array<float, tapsPerPhase - 1 + chunk>, channels> line {};
     std::array<std::array<float, lanes>, channels> peaks {};
+    // Per channel: samples still to come whose points lie before the last reset.
+    std::array<int, channels> beforeReset {};
 };
