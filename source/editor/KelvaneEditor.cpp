@@ -14,6 +14,7 @@ constexpr juce::uint32 amberLamp = 0xFFF6A43A;
 constexpr juce::uint32 limiterLamp = 0xFFFF6B78;
 constexpr juce::uint32 autoListenLamp = 0xFF43D8A4;
 constexpr juce::uint32 truePeakLamp = 0xFF7CC8F2;
+constexpr juce::uint32 compareLamp = 0xFFF4EEDC;
 
 juce::StringArray targetLegends()
 {
@@ -61,7 +62,8 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
       reviveKnob (look, p.parameters.getParameter (ParamId::revive), "REVIVE", 22.0f, -42.0f, L::knobCaps[7].light),
       tube (look, juce::ImageCache::getFromMemory (BinaryData::tube_jpg, BinaryData::tube_jpgSize)),
       kelToggle (look, p.parameters.getParameter (ParamId::kel), "KEL AI REMASTER", "KEL AI REMASTER", juce::Colour (amberLamp)),
-      autoListenToggle (look, p.parameters.getParameter (ParamId::kelauto), "AUTO LISTEN", "AUTO LISTEN", juce::Colour (autoListenLamp))
+      autoListenToggle (look, p.parameters.getParameter (ParamId::kelauto), "AUTO LISTEN", "AUTO LISTEN", juce::Colour (autoListenLamp)),
+      compareKey (look, "COMPARE", juce::Colour (compareLamp))
 {
     face.setInterceptsMouseClicks (false, true);
 
@@ -72,7 +74,7 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
 
     rack.addAndMakeVisible (face);
     for (auto* c : std::initializer_list<juce::Component*> {
-             &tube, &vuIn, &vuOut, &modeRow, &limiterToggle, &truePeakToggle, &loudnessReadout, &leds, &kelToggle, &autoListenToggle, &relistenButton, &finishButton,
+             &tube, &vuIn, &vuOut, &modeRow, &limiterToggle, &truePeakToggle, &compareKey, &loudnessReadout, &leds, &kelToggle, &autoListenToggle, &relistenButton, &finishButton,
              &inputKnob, &driveKnob, &warmthKnob, &biasKnob, &mixKnob, &outputKnob, &dehissKnob, &reviveKnob,
              &statusLabel })
         face.addAndMakeVisible (c);
@@ -88,6 +90,13 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
     truePeakToggle.setTooltip ("TRUE PEAK: the limiter also catches the peaks between samples (dBTP).");
 
     loudnessReadout.onReset = [this] { processor.resetMeters(); };
+
+    compareKey.setTooltip ("COMPARE: hear the original at the master's loudness, to judge tone and punch, not level. "
+                           "A monitoring aid: never saved, and a bounce always gets the master.");
+    compareKey.onToggle = [this] {
+        processor.setComparing (! processor.isComparing());
+        compareKey.setLit (processor.isComparing());
+    };
 
     std::vector<juce::Rectangle<int>> keys;
     for (int i = 0; i < L::modeKeyCount; ++i)
@@ -116,7 +125,11 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
     setDesignSize (L::designWidth, L::designHeight);
 }
 
-KelvaneEditor::~KelvaneEditor() = default;
+// The comparison is for whoever is listening at this window: closing it plays the master again.
+KelvaneEditor::~KelvaneEditor()
+{
+    processor.setComparing (false);
+}
 
 void KelvaneEditor::resized()
 {
@@ -127,6 +140,7 @@ void KelvaneEditor::resized()
     modeRow.setBounds (boundsOf (L::modeRow));
     limiterToggle.setBounds (boundsOf (L::limiterToggle));
     truePeakToggle.setBounds (boundsOf (L::truePeakToggle));
+    compareKey.setBounds (boundsOf (L::compareKey));
     loudnessReadout.setBounds (boundsOf (L::loudnessReadout));
     kelToggle.setBounds (boundsOf (L::kelToggle));
     autoListenToggle.setBounds (boundsOf (L::autoListenToggle));
@@ -192,6 +206,10 @@ void KelvaneEditor::tick()
     if (text != statusLabel.getText())
         statusLabel.setText (text, juce::dontSendNotification);
 
+    // Offline, the host always gets the master: the key stays as set but cannot act.
+    compareKey.setLit (processor.isComparing());
+    compareKey.setEnabled (! processor.isNonRealtime());
+
     loudnessReadout.show (loudnessFigures(), juce::Time::getMillisecondCounterHiRes());
 }
 
@@ -205,7 +223,8 @@ Kp::LoudnessFigures KelvaneEditor::loudnessFigures() const
     return { t.momentaryLufs.load (relaxed), t.shortTermLufs.load (relaxed), integrated,
              mode.loudnessTargetLufs, t.rangeLu.load (relaxed),
              { t.truePeakLeftDb.load (relaxed), t.truePeakRightDb.load (relaxed) },
-             t.meterChannels.load (relaxed), mode.peakTargetDb, integrated - original };
+             t.meterChannels.load (relaxed), mode.peakTargetDb, integrated - original,
+             processor.isComparing() && ! processor.isNonRealtime(), t.compareMatchDb.load (relaxed) };
 }
 
 juce::String KelvaneEditor::readOut() const

@@ -39,6 +39,7 @@ public:
     Kp::Toggle& getAutoListenKey() noexcept { return autoListenToggle; }
     Kp::Toggle& getTruePeakKey() noexcept { return truePeakToggle; }
     Kp::Button& getRelistenKey() noexcept { return relistenButton; }
+    Kp::LatchKey& getCompareKey() noexcept { return compareKey; }
     qvupdate::UpdatePill& getUpdatePill() noexcept { return *updatePill; }
 
 protected:
@@ -63,6 +64,7 @@ private:
     Kp::Button relistenButton { look }, finishButton { look };
     juce::Label statusLabel;
     Kp::LoudnessReadout loudnessReadout { look };
+    Kp::LatchKey compareKey;
     std::unique_ptr<qvupdate::UpdatePill> updatePill;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneEditor)

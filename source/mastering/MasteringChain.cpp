@@ -81,6 +81,11 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     loudness.prepare (sampleRate);
     meters.prepare (sampleRate);
     report.meters = meters.readings();
+    match.prepare (sampleRate);
+    compareRamp.reset ((int) (0.03 * sampleRate));
+    compareRamp.setCurrentAndTargetValue (controls.compare ? 1.0f : 0.0f);
+    matchGain.reset ((int) (0.1 * sampleRate));
+    matchGain.setCurrentAndTargetValue (1.0f);
 }
 
 void MasteringChain::setTargetMode (int index) noexcept
@@ -184,7 +189,7 @@ const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>&
                 length = juce::jmin (length, analyzer.samplesUntilWindowEnd());
 
             juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), C, start, length);
-            processStretch (part, C, counts && ! damaged, counts);
+            processStretch (part, C, counts && ! damaged, counts, start);
             samplesUntilControlTick -= length;
             start += length;
         }
@@ -193,6 +198,8 @@ const MasteringChain::Report& MasteringChain::process (juce::AudioBuffer<float>&
     report.limiterGainReductionDb = numSamples > 0 ? std::min (0.0f, Db::fromGain ((float) (limiterGainSum / numSamples))) : 0.0f;
     report.analysis = analyzer.getResult();
     report.meters = meters.readings();
+    report.compareMatchDb = match.gainDb();
+    report.comparing = compareRamp.getCurrentValue() > 0.0f;
     return report;
 }
 
@@ -262,7 +269,7 @@ void MasteringChain::stepBlockRateControls() noexcept
     tube.updateTubeConstants (stretch.drive, stretch.bias);
 }
 
-void MasteringChain::processStretch (juce::AudioBuffer<float>& buffer, int C, bool listen, bool countForAnalysis)
+void MasteringChain::processStretch (juce::AudioBuffer<float>& buffer, int C, bool listen, bool countForAnalysis, int offset)
 {
     const int N = buffer.getNumSamples();
     float* first = buffer.getWritePointer (0);
@@ -385,4 +392,43 @@ void MasteringChain::processStretch (juce::AudioBuffer<float>& buffer, int C, bo
     // The meters hear the master as the host receives it, and the original aligned with it.
     meters.measure ({ bypassDryBuffer.getReadPointer (0), C == 2 ? bypassDryBuffer.getReadPointer (1) : nullptr, N },
                     { first, C == 2 ? last : nullptr, N });
+    compareWithOriginal (buffer, C, offset);
+}
+
+void MasteringChain::compareWithOriginal (juce::AudioBuffer<float>& buffer, int C, int offset) noexcept
+{
+    const int N = buffer.getNumSamples();
+    const auto& readings = meters.readings();
+    match.update (readings.shortTermLufs, readings.originalShortTermLufs, N);
+    matchGain.setTargetValue (Db::toGain (match.gainDb()));
+    compareRamp.setTargetValue (controls.compare ? 1.0f : 0.0f);
+
+    auto* out = controls.comparisonOut;
+    const bool writeOut = out != nullptr && out->getNumChannels() >= C && out->getNumSamples() >= offset + N;
+    const bool crossfade = compareRamp.isSmoothing() || compareRamp.getTargetValue() > 0.0f;
+    if (! writeOut && ! crossfade)
+    {
+        matchGain.skip (N);
+        return;
+    }
+
+    // The original here is the input delayed by the whole latency, as the bypass plays it:
+    // switching does not move the music in time. A linear crossfade keeps the sum of
+    // correlated signals at their level.
+    for (int i = 0; i < N; ++i)
+    {
+        const float g = matchGain.getNextValue();
+        const float k = compareRamp.getNextValue();
+        for (int c = 0; c < C; ++c)
+        {
+            const float original = g * bypassDryBuffer.getSample (c, i);
+            if (writeOut)
+                out->setSample (c, offset + i, original);
+            if (crossfade)
+            {
+                float* y = buffer.getWritePointer (c) + i;
+                *y = k * original + (1.0f - k) * *y;
+            }
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "ListenAnalyzer.h"
 #include "LookaheadLimiter.h"
 #include "LoudnessHistogram.h"
+#include "LoudnessMatch.h"
 #include "MasterMeters.h"
 #include "ModeEq.h"
 #include "MonoBass.h"
@@ -36,6 +37,12 @@ public:
         bool relisten = false;   // restart the analysis now (dropped while KEL AI is off)
         bool transportStopped = false;   // the host says it is stopped: the analysis waits
         bool resetMeters = false;        // start the integrated loudness, range and true peak again
+        // Monitoring only: play the original, aligned and matched to the master's loudness,
+        // instead of the master (crossfaded). The meters go on measuring the master.
+        bool compare = false;
+        // Offline renders only: receives the original, aligned and matched, beside the master
+        // (the block's samples at the same positions); at least as long as the block.
+        juce::AudioBuffer<float>* comparisonOut = nullptr;
     };
 
     // The control-rate values the last stretch of a block ran with.
@@ -54,6 +61,8 @@ public:
         int repairedInputSamples = 0;      // this block's non-finite or absurd input samples, silenced
         int blockSamples = 0;              // per channel
         MasterMeters::Readings meters {};  // after this block
+        float compareMatchDb = 0.0f;       // the gain that matches the original to the master
+        bool comparing = false;            // the output is (partly) the matched original
     };
 
     void prepare (double sampleRate, int maximumBlockSize, const Controls& initial);
@@ -82,7 +91,10 @@ private:
     void handleSwitches() noexcept;
     void setTargets() noexcept;
     void stepBlockRateControls() noexcept;
-    void processStretch (juce::AudioBuffer<float>& buffer, int numChannels, bool listen, bool countForAnalysis);
+    void processStretch (juce::AudioBuffer<float>& buffer, int numChannels, bool listen, bool countForAnalysis, int offset);
+    // The matched original, crossfaded into the output while comparing, and written out for
+    // a render that asks for it. Runs after the meters have heard the master.
+    void compareWithOriginal (juce::AudioBuffer<float>& buffer, int numChannels, int offset) noexcept;
     void setTargetMode (int index) noexcept;
     void performRelisten() noexcept;
 
@@ -126,6 +138,8 @@ private:
     LoudnessHistogram loudness;
     ListenAnalyzer analyzer;
     MasterMeters meters;
+    LoudnessMatch match;
+    Smoother compareRamp, matchGain;
 
     Smoother driveSmoother, warmthSmoother, dehissSmoother, reviveSmoother, biasSmoother,
              mixSmoother, inputGainSmoother, outputGainSmoother, trimSmoother;

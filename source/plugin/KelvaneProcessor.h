@@ -59,6 +59,12 @@ public:
     // block. Safe from any thread.
     void resetMeters() noexcept { meterResetRequested.store (true); }
 
+    // The COMPARE key: play the original, aligned and matched to the master's loudness. A
+    // monitoring aid: not a parameter, not saved, never heard in an offline render (a host
+    // bouncing with isNonRealtime() always gets the master). Safe from any thread.
+    void setComparing (bool on) noexcept { compareRequested.store (on); }
+    bool isComparing() const noexcept { return compareRequested.load(); }
+
     // For offline renders only. Not parameters and not saved: hosts never see them.
     struct OfflineRenderControls
     {
@@ -70,6 +76,11 @@ public:
         offlineLoudnessCorrectionDb.store (offline.loudnessCorrectionDb);
         offlineHoldAnalysis.store (offline.holdAnalysis);
     }
+
+    // For offline renders only: a buffer that receives, for every block processed, the
+    // original aligned and matched to the master's loudness, at the block's positions. At
+    // least a block long, with the block's channels; null stops it.
+    void setOfflineComparison (juce::AudioBuffer<float>* buffer) noexcept { offlineComparison.store (buffer); }
 
     juce::AudioProcessorValueTreeState parameters;
     ProcessorTelemetry telemetry;
@@ -105,6 +116,8 @@ private:
     std::atomic<bool> meterResetRequested { false };
     std::atomic<float> offlineLoudnessCorrectionDb { 0.0f };
     std::atomic<bool> offlineHoldAnalysis { false };
+    std::atomic<juce::AudioBuffer<float>*> offlineComparison { nullptr };
+    std::atomic<bool> compareRequested { false };
     MasteringChain chain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneProcessor)

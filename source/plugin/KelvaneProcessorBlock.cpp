@@ -35,6 +35,8 @@ void KelvaneProcessor::processInternal (juce::AudioBuffer<float>& buffer, bool b
     controls.loudnessCorrectionDb = offlineLoudnessCorrectionDb.load (std::memory_order_relaxed);
     controls.holdAnalysis = offlineHoldAnalysis.load (std::memory_order_relaxed);
     controls.transportStopped = hostTransportStopped();
+    controls.compare = compareRequested.load (std::memory_order_relaxed) && ! isNonRealtime();
+    controls.comparisonOut = offlineComparison.load (std::memory_order_relaxed);
     publish (chain.process (buffer, numChannels, controls));
 }
 
@@ -85,4 +87,6 @@ void KelvaneProcessor::publish (const MasteringChain::Report& report) noexcept
     telemetry.originalIntegratedLufs.store (m.originalIntegratedLufs, relaxed);
     telemetry.originalShortTermLufs.store (m.originalShortTermLufs, relaxed);
     telemetry.meterChannels.store (m.channels, relaxed);
+    telemetry.compareMatchDb.store (report.compareMatchDb, relaxed);
+    telemetry.comparing.store (report.comparing, relaxed);
 }

@@ -32,5 +32,11 @@ struct ProcessorTelemetry
     std::atomic<float> originalIntegratedLufs { none }, originalShortTermLufs { none };
     std::atomic<int> meterChannels { 2 };
 
-    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+    // The level-matched comparison: the gain that matches the original to the master, and
+    // whether the output is (partly) the original now.
+    std::atomic<float> compareMatchDb { 0.0f };
+    std::atomic<bool> comparing { false };
+
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free
+                   && std::atomic<bool>::is_always_lock_free);
 };

@@ -56,9 +56,10 @@ constexpr Box vuOut            { 262, 76, 190, 106 };
 constexpr Box leds             { 630, 144, 350, 13 };
 constexpr Box tube             { 880, 234, 62, 92 };
 constexpr Box statusLabel      { 471, 452, 509, 28 };
-// The loudness meter's glass window, with the TRUE PEAK key beside it.
+// The loudness meter's glass window, with the TRUE PEAK and COMPARE keys beside it.
 constexpr Box loudnessReadout  { 471, 360, 396, 82 };
 constexpr Box truePeakToggle   { 885, 372, 95, 26 };
+constexpr Box compareKey       { 885, 408, 95, 26 };
 // The raised frame round the readout's glass, outside the box.
 constexpr int readoutBezel = 6;
 

@@ -99,6 +99,51 @@ void Toggle::enablementChanged()
 
 // ---------------------------------------------------------------------------------------------
 
+LatchKey::LatchKey (Look& l, juce::String legend, juce::Colour lamp)
+    : Widget (l), text (std::move (legend)), lampColour (lamp)
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void LatchKey::setLit (bool shouldBeLit)
+{
+    if (lit != shouldBeLit)
+    {
+        lit = shouldBeLit;
+        repaint();
+    }
+}
+
+void LatchKey::paint (juce::Graphics& g)
+{
+    // A lit key that cannot act (disabled) shows its lamp dimmed: the switch is set but not in force.
+    const float a = isEnabled() ? 1.0f : disabledAlpha;
+    drawKey (g, getLocalBounds().toFloat(), text, lit, lampColour.withMultipliedAlpha (lit ? a : 1.0f),
+             idleColour.withMultipliedAlpha (a), hover, pressed);
+}
+
+void LatchKey::mouseEnter (const juce::MouseEvent&) { hover = isEnabled(); repaint(); }
+void LatchKey::mouseExit (const juce::MouseEvent&) { hover = false; repaint(); }
+void LatchKey::mouseDown (const juce::MouseEvent&) { pressed = isEnabled(); repaint(); }
+
+void LatchKey::mouseUp (const juce::MouseEvent& e)
+{
+    const bool wasPressed = pressed;
+    pressed = false;
+    repaint();
+    if (wasPressed && isEnabled() && getLocalBounds().contains (e.getPosition()) && onToggle)
+        onToggle();
+}
+
+void LatchKey::enablementChanged()
+{
+    if (! isEnabled())
+        hover = pressed = false;
+    repaint();
+}
+
+// ---------------------------------------------------------------------------------------------
+
 ChoiceRow::ChoiceRow (Look& l, juce::RangedAudioParameter* p, juce::StringArray keyLabels, juce::Colour lamp)
     : Widget (l), parameter (p), labels (std::move (keyLabels)), lampColour (lamp)
 {

@@ -39,6 +39,32 @@ private:
     bool on = false, hover = false, pressed = false;
 };
 
+// A latching key for a switch that is not a parameter: it holds what its owner last set, and a
+// click asks its owner for the other state through onToggle.
+class LatchKey : public Widget
+{
+public:
+    LatchKey (Look& look, juce::String text, juce::Colour lampColour);
+
+    void setLit (bool shouldBeLit);
+    bool isLit() const noexcept { return lit; }
+
+    void paint (juce::Graphics& g) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void enablementChanged() override;
+
+    std::function<void()> onToggle;
+    juce::Colour idleColour { idleLegendColour };
+
+private:
+    juce::String text;
+    juce::Colour lampColour;
+    bool lit = false, hover = false, pressed = false;
+};
+
 // A row of keys of which exactly one is lit, bound to a choice parameter.
 class ChoiceRow : public Widget
 {

@@ -10,6 +10,7 @@ namespace
 {
 const juce::Colour lit { 0xFFFFB44C };        // the display's amber
 const juce::Colour over { 0xFFFF4A3D };       // a true peak above the ceiling
+const juce::Colour comparison { 0xFFF4EEDC }; // the COMPARE key's lamp
 constexpr float labelAlpha = 0.55f;
 
 // Lit figures glow a little into the glass around them.
@@ -45,7 +46,7 @@ bool LoudnessReadout::Texts::operator== (const Texts& o) const
 {
     return momentary == o.momentary && shortTerm == o.shortTerm && integrated == o.integrated && target == o.target
         && range == o.range && peakLeft == o.peakLeft && peakRight == o.peakRight && gain == o.gain
-        && channels == o.channels && peakOver == o.peakOver;
+        && channels == o.channels && peakOver == o.peakOver && comparing == o.comparing && match == o.match;
 }
 
 LoudnessReadout::Texts LoudnessReadout::textsFor (const LoudnessFigures& f)
@@ -63,6 +64,8 @@ LoudnessReadout::Texts LoudnessReadout::textsFor (const LoudnessFigures& f)
     const float peak = t.channels == 2 ? std::max (f.truePeakDb[0], f.truePeakDb[1]) : f.truePeakDb[0];
     // Compared as shown, so the lamp never disagrees with the digits beside it.
     t.peakOver = std::isfinite (peak) && std::round (peak * 10.0f) > std::round (f.ceilingDb * 10.0f);
+    t.comparing = f.comparing;
+    t.match = f.comparing ? format (f.compareMatchDb, true) : juce::String();
     return t;
 }
 
@@ -76,6 +79,11 @@ void LoudnessReadout::show (const LoudnessFigures& figures, double nowMs)
     repaint();
 }
 
+juce::String LoudnessReadout::comparisonText() const
+{
+    return shown.comparing ? "COMPARE: original " + shown.match + " dB" : juce::String();
+}
+
 std::vector<LoudnessReadout::Line> LoudnessReadout::lines() const
 {
     std::vector<Line> l {
@@ -83,8 +91,13 @@ std::vector<LoudnessReadout::Line> LoudnessReadout::lines() const
         { "short-term", shown.shortTerm, "LUFS" },
         { "integrated", shown.integrated, "LUFS" },
         { "target", shown.target, "LUFS" },
-        { "range", shown.range, "LU" },
     };
+    if (shown.comparing)
+    {
+        l.push_back ({ "compare-original", shown.match, "dB" });
+        return l;
+    }
+    l.push_back ({ "range", shown.range, "LU" });
     if (shown.channels == 2)
     {
         l.push_back ({ "true-peak-left", shown.peakLeft, "dBTP" });
@@ -127,8 +140,17 @@ void LoudnessReadout::paint (juce::Graphics& g)
     g.setColour (lit.withAlpha (0.22f));
     g.fillRect (left, h * 0.63f, w - 2.0f * left, 1.0f);
 
-    // Bottom row: range, true peak per channel, gain; each a label, figures and a unit.
     const float rowBaseline = h * 0.87f;
+    if (shown.comparing)
+    {
+        // The original plays: its gain, and what the figures above still measure.
+        drawLit (g, comparisonText(), smallFont, left + 2.0f, rowBaseline, 0, comparison);
+        g.setColour (lit.withAlpha (labelAlpha));
+        drawLabel (g, "METERS: MASTER", labelFont, w - left - 2.0f, rowBaseline - 1.0f, 2, false);
+        return;
+    }
+
+    // Bottom row: range, true peak per channel, gain; each a label, figures and a unit.
     struct Figure { const char* channel; const juce::String* value; };
     const auto field = [&] (float x, const char* name, std::initializer_list<Figure> figures, const char* unit, juce::Colour colour)
     {

@@ -18,11 +18,15 @@ struct LoudnessFigures
     int channels;               // 1 shows one true peak
     float ceilingDb;            // a true peak above it lights red
     float gainDb;               // the master over the original, integrated
+    bool comparing = false;     // the output is the level-matched original: the match shows
+    float compareMatchDb = 0.0f;   // the original's gain
 };
 
 // The glass readout window of the loudness meter: momentary, short-term and integrated
 // loudness with the target's goal beside them, the loudness range, the true-peak maximum and
-// the gain of the master. The plate picture holds the glass; this draws the lit figures.
+// the gain of the master. While the level-matched original plays, the lower row shows the
+// original's gain and says the meters still measure the master. The plate picture holds the
+// glass; this draws the lit figures.
 // It repaints only when a shown digit changes, and at most ten times a second; a click asks
 // for the integrated values to start again.
 class LoudnessReadout : public Widget
@@ -38,6 +42,8 @@ public:
     std::vector<Line> lines() const;
 
     bool truePeakOver() const noexcept { return shown.peakOver; }
+    // The comparison line as shown, or empty when not comparing.
+    juce::String comparisonText() const;
 
     std::function<void()> onReset;
 
@@ -52,9 +58,9 @@ public:
 private:
     struct Texts
     {
-        juce::String momentary, shortTerm, integrated, target, range, peakLeft, peakRight, gain;
+        juce::String momentary, shortTerm, integrated, target, range, peakLeft, peakRight, gain, match;
         int channels = 2;
-        bool peakOver = false;
+        bool peakOver = false, comparing = false;
         bool operator== (const Texts& o) const;
         bool operator!= (const Texts& o) const { return ! (*this == o); }
     };

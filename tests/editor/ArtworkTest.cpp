@@ -118,7 +118,7 @@ TEST_P (Artwork, ReadoutGlassIsDarkAndFramedWhereTheFiguresAreDrawn)
 TEST_P (Artwork, KeyRecessesLedCellsAndTubeFrameAreDarkWhereTheWidgetsSit)
 {
     const auto image = decode (GetParam().data, GetParam().size);
-    std::vector<L::Box> keys { L::limiterToggle, L::truePeakToggle, L::kelToggle, L::autoListenToggle, L::relistenButton, L::finishButton };
+    std::vector<L::Box> keys { L::limiterToggle, L::truePeakToggle, L::compareKey, L::kelToggle, L::autoListenToggle, L::relistenButton, L::finishButton };
     for (int i = 0; i < L::modeKeyCount; ++i)
         keys.push_back (L::modeKey (i));
     for (const auto& key : keys)

@@ -19,7 +19,7 @@ void drawFeatures (Canvas& canvas, const Look& look, std::uint32_t seed)
     drawMeterWindow (canvas, vuOut, look, seed + 2);
     for (int i = 0; i < modeKeyCount; ++i)
         drawKeyRecess (canvas, modeKey (i), look);
-    for (auto key : { limiterToggle, truePeakToggle, kelToggle, autoListenToggle, relistenButton, finishButton })
+    for (auto key : { limiterToggle, truePeakToggle, compareKey, kelToggle, autoListenToggle, relistenButton, finishButton })
         drawKeyRecess (canvas, key, look);
     drawReadoutGlass (canvas, look, seed + 3);
     drawLedStrip (canvas, look);

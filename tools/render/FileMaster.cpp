@@ -77,40 +77,70 @@ void FileMaster::listenFirst (const Progress& progress)
     listened = processor;
 }
 
-bool FileMaster::renderPass (float correctionDb, const Progress& progress)
+std::unique_ptr<juce::AudioFormatWriter> FileMaster::writerFor (const juce::File& target, juce::TemporaryFile& temporary,
+                                                                juce::FileOutputStream*& stream)
 {
-    Pass pass;
-    pass.file = std::make_unique<juce::TemporaryFile> (setup.output, juce::TemporaryFile::useHiddenFile);
-
-    auto* format = formats.findFormatForFileExtension (setup.output.getFileExtension());
-    auto stream = std::make_unique<juce::FileOutputStream> (pass.file->getFile());
-    if (format == nullptr || ! stream->openedOk())
+    auto* format = formats.findFormatForFileExtension (target.getFileExtension());
+    auto out = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    if (format == nullptr || ! out->openedOk())
     {
-        outputProblem = "cannot write beside " + setup.output.getFullPathName();
-        return false;
+        outputProblem = "cannot write beside " + target.getFullPathName();
+        return nullptr;
     }
 
     const int bits = setup.floatOutput ? 32 : 24;
     std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-        stream.get(), source->sampleRate(), (unsigned) source->channels(), bits, {}, 0));
+        out.get(), source->sampleRate(), (unsigned) source->channels(), bits, {}, 0));
     if (writer == nullptr)
     {
         outputProblem = "cannot write " + juce::String (bits) + "-bit " + format->getFormatName()
                         + " at " + juce::String (source->sampleRate()) + " Hz";
-        return false;
+        return nullptr;
     }
-    auto* fileStream = stream.release();   // the writer owns it now
+    stream = out.release();   // the writer owns it now
+    return writer;
+}
+
+bool FileMaster::renderPass (float correctionDb, const Progress& progress)
+{
+    Pass pass;
+    pass.file = std::make_unique<juce::TemporaryFile> (setup.output, juce::TemporaryFile::useHiddenFile);
+    juce::FileOutputStream* fileStream = nullptr;
+    auto writer = writerFor (setup.output, *pass.file, fileStream);
+    if (writer == nullptr)
+        return false;
+
+    juce::FileOutputStream* comparisonStream = nullptr;
+    std::unique_ptr<juce::AudioFormatWriter> comparisonWriter;
+    if (setup.compareFile != juce::File())
+    {
+        pass.comparisonFile = std::make_unique<juce::TemporaryFile> (setup.compareFile, juce::TemporaryFile::useHiddenFile);
+        comparisonWriter = writerFor (setup.compareFile, *pass.comparisonFile, comparisonStream);
+        if (comparisonWriter == nullptr)
+            return false;
+    }
 
     pass.processor = listened != nullptr ? listened : makeProcessor();
     pass.processor->setOfflineRenderControls ({ correctionDb, listened != nullptr });
     pass.result = renderOffline (*source, *pass.processor, *writer, setup.blockSize,
-                                 [&] (double f) { if (progress) progress ("mastering", f); });
-    fileStream->flush();
-    const bool ok = fileStream->getStatus().wasOk();
-    writer.reset();   // finishes the file's header
-    if (! ok || pass.file->getFile().getSize() == 0)
+                                 [&] (double f) { if (progress) progress ("mastering", f); }, comparisonWriter.get());
+
+    // Each file flushed and its header finished before it is judged.
+    const auto finish = [] (juce::FileOutputStream* stream, std::unique_ptr<juce::AudioFormatWriter>& w, const juce::TemporaryFile& file)
+    {
+        stream->flush();
+        const bool ok = stream->getStatus().wasOk();
+        w.reset();
+        return ok && file.getFile().getSize() > 0;
+    };
+    if (! finish (fileStream, writer, *pass.file))
     {
         outputProblem = "writing " + setup.output.getFullPathName() + " failed";
+        return false;
+    }
+    if (comparisonWriter != nullptr && ! finish (comparisonStream, comparisonWriter, *pass.comparisonFile))
+    {
+        outputProblem = "writing " + setup.compareFile.getFullPathName() + " failed";
         return false;
     }
     passes.push_back (std::move (pass));
@@ -119,9 +149,15 @@ bool FileMaster::renderPass (float correctionDb, const Progress& progress)
 
 bool FileMaster::keep (int passIndex)
 {
-    if (! passes[(size_t) passIndex].file->overwriteTargetFileWithTemporary())
+    auto& pass = passes[(size_t) passIndex];
+    if (! pass.file->overwriteTargetFileWithTemporary())
     {
         outputProblem = "cannot move the result to " + setup.output.getFullPathName();
+        return false;
+    }
+    if (pass.comparisonFile != nullptr && ! pass.comparisonFile->overwriteTargetFileWithTemporary())
+    {
+        outputProblem = "cannot move the comparison to " + setup.compareFile.getFullPathName();
         return false;
     }
     return true;

@@ -25,6 +25,7 @@ public:
         int blockSize = 512;
         bool floatOutput = false;
         bool singlePass = false;
+        juce::File compareFile;   // when set: the original, aligned and level-matched, beside the master
     };
 
     using Progress = std::function<void (const juce::String& stage, double fraction)>;
@@ -61,7 +62,7 @@ public:
 private:
     struct Pass
     {
-        std::unique_ptr<juce::TemporaryFile> file;
+        std::unique_ptr<juce::TemporaryFile> file, comparisonFile;
         RenderResult result;
         std::shared_ptr<KelvaneProcessor> processor;
     };
@@ -70,6 +71,10 @@ private:
     std::shared_ptr<KelvaneProcessor> makeProcessor();
     // A switch as the settings leave it.
     bool switchedOn (const char* id) const;
+    // A writer for a temporary file beside the target, in the target's format; null with
+    // outputProblem set when it cannot be made.
+    std::unique_ptr<juce::AudioFormatWriter> writerFor (const juce::File& target, juce::TemporaryFile& temporary,
+                                                        juce::FileOutputStream*& stream);
 
     Setup setup;
     juce::AudioFormatManager formats;

@@ -131,7 +131,7 @@ namespace
 PluginMeterReadings PluginMeterReadings::of (const ProcessorTelemetry& t)
 {
     return { t.integratedLufs.load(), t.rangeLu.load(), { t.truePeakLeftDb.load(), t.truePeakRightDb.load() },
-             t.originalIntegratedLufs.load(), t.meterChannels.load() };
+             t.originalIntegratedLufs.load(), t.meterChannels.load(), t.compareMatchDb.load() };
 }
 
 void listenThrough (RenderSource& source, KelvaneProcessor& processor, int blockSize,
@@ -153,7 +153,8 @@ void listenThrough (RenderSource& source, KelvaneProcessor& processor, int block
 }
 
 RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, juce::AudioFormatWriter& writer,
-                            int blockSize, const std::function<void (double)>& progress)
+                            int blockSize, const std::function<void (double)>& progress,
+                            juce::AudioFormatWriter* comparisonWriter)
 {
     const int channels = source.channels();
     const double rate = source.sampleRate();
@@ -166,6 +167,8 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, j
     LimitingLog limiting;
 
     juce::AudioBuffer<float> block (channels, blockSize);
+    juce::AudioBuffer<float> comparison (channels, comparisonWriter != nullptr ? blockSize : 0);
+    processor.setOfflineComparison (comparisonWriter != nullptr ? &comparison : nullptr);
     juce::MidiBuffer midi;
     juce::int64 position = 0, written = 0;
     const auto latency = (juce::int64) result.latencySamples;
@@ -193,6 +196,11 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, j
             const float* pointers[2] = { block.getReadPointer (0) + skip, block.getReadPointer (channels - 1) + skip };
             writer.writeFromFloatArrays (pointers, channels, usable);
             meters.addOutput (pointers, usable);
+            if (comparisonWriter != nullptr)
+            {
+                const float* original[2] = { comparison.getReadPointer (0) + skip, comparison.getReadPointer (channels - 1) + skip };
+                comparisonWriter->writeFromFloatArrays (original, channels, usable);
+            }
             written += usable;
         }
 
@@ -202,6 +210,7 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, j
             progress ((double) written / (double) juce::jmax ((juce::int64) 1, total));
     }
 
+    processor.setOfflineComparison (nullptr);
     meters.flush (true);
     meters.wait();
     result.input = meters.inputMeter.result();

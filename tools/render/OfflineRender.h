@@ -50,6 +50,7 @@ struct PluginMeterReadings
 {
     float integratedLufs, rangeLu, truePeakDb[2], originalIntegratedLufs;
     int channels;
+    float compareMatchDb;   // the original's gain that matched it to the master at the end
 
     static PluginMeterReadings of (const ProcessorTelemetry& telemetry);
     float truePeakMaxDb() const { return channels == 2 ? std::max (truePeakDb[0], truePeakDb[1]) : truePeakDb[0]; }
@@ -69,8 +70,11 @@ struct RenderResult
 
 // Streams the source through the processor into the writer, a block at a time, with the
 // latency removed and the tail flushed, so the output has the input's length and alignment.
+// With a comparison writer, the original, aligned and matched to the master's loudness as the
+// COMPARE key plays it, goes into that one alongside.
 RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, juce::AudioFormatWriter& writer,
-                            int blockSize, const std::function<void (double)>& progress);
+                            int blockSize, const std::function<void (double)>& progress,
+                            juce::AudioFormatWriter* comparisonWriter = nullptr);
 
 // Plays the whole source through the processor once and throws the output away, as an
 // engineer lets KEL AI listen to a song before the bounce. The processor keeps the finished

@@ -7,6 +7,7 @@ juce::String RenderOptions::usage()
            "       kelvane-render --demo OUT [OPTIONS]\n"
            "       kelvane-render --album OUTDIR IN... [OPTIONS]\n"
            "options: [--set ID=VALUE]... [--target-lufs L] [--block N] [--float] [--single-pass] [--report json]\n"
+           "         [--compare-file FILE]\n"
            "Masters IN (WAV, AIFF or FLAC, mono or stereo) into OUT (.wav, 24-bit or --float; or .flac)\n"
            "with the Kelvane processor. Parameters by id in their own units, for example\n"
            "--set drive=4.5 --set mode=Streaming --set kel=on --set limiter=off.\n"
@@ -15,7 +16,9 @@ juce::String RenderOptions::usage()
            "--target-lufs L (-30 to -5) renders again, up to four passes, with a gain before the\n"
            "limiter until the output's integrated loudness is within 0.1 LU of L, or as close as\n"
            "6 dB of limiting on the loudest section allows. --album masters every IN into OUTDIR\n"
-           "with one correction for all, so their joint loudness is L and their differences stay.\n";
+           "with one correction for all, so their joint loudness is L and their differences stay.\n"
+           "--compare-file FILE (.wav or .flac) also writes the original, aligned with the master and\n"
+           "matched to its loudness as the COMPARE key plays it, to A/B the two at equal loudness.\n";
 }
 
 std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args, juce::String& error)
@@ -84,6 +87,18 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
                 return std::nullopt;
             }
         }
+        else if (arg == "--compare-file")
+        {
+            const auto value = reader.valueOf ("--compare-file");
+            if (! value)
+                return std::nullopt;
+            if (value->isEmpty())
+            {
+                error = "--compare-file takes a .wav or .flac file";
+                return std::nullopt;
+            }
+            options.compareFile = cwd.getChildFile (*value);
+        }
         else if (arg == "--report")
         {
             const auto value = reader.valueOf ("--report");
@@ -112,6 +127,11 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
 
     if (options.album)
     {
+        if (options.compareFile != juce::File())
+        {
+            error = "--compare-file is for one file, not an album";
+            return std::nullopt;
+        }
         if (options.demo || positional.size() < 2)
         {
             error = "--album takes an output folder and one or more input files";

@@ -16,6 +16,7 @@ struct RenderOptions
     bool jsonReport = false;
     bool floatOutput = false;
     bool singlePass = false;   // with KEL AI on: master while listening, without a listening pass first
+    juce::File compareFile;    // --compare-file: the original, aligned and level-matched to the master
     std::optional<double> targetLufs;   // --target-lufs: render again until the output is this loud
     bool album = false;                 // --album OUTDIR IN...: several files, one correction
     juce::File albumFolder;

@@ -202,6 +202,9 @@ juce::String RenderReport::asText() const
     lines.add ("Limiting on the loudest section: " + juce::String (render.loudestSectionLimitingDb, 1) + " dB");
     if (loudnessTarget)
         lines.addArray (targetLines (*loudnessTarget, "output"));
+    if (comparisonFile != juce::File())
+        lines.add ("Original, level-matched for comparison -> " + comparisonFile.getFullPathName()
+                   + " (last match " + juce::String (render.pluginMeters.compareMatchDb, 1) + " dB)");
 
     if (kel && ! kelauto)
     {
@@ -241,6 +244,13 @@ juce::var RenderReport::asJson() const
     o->setProperty ("inputLoudness", loudness (render.input));
     o->setProperty ("outputLoudness", loudness (render.output));
     o->setProperty ("pluginMeters", pluginLoudness (render.pluginMeters));
+    if (comparisonFile != juce::File())
+    {
+        auto* c = new juce::DynamicObject();
+        c->setProperty ("file", comparisonFile.getFullPathName());
+        c->setProperty ("lastMatchDb", number (render.pluginMeters.compareMatchDb));
+        o->setProperty ("comparison", juce::var (c));
+    }
     o->setProperty ("glueDeepestReductionDb", number (render.deepestGlueReductionDb));
     o->setProperty ("loudestSectionLimitingDb", number (render.loudestSectionLimitingDb));
     if (loudnessTarget)

@@ -29,6 +29,7 @@ struct RenderReport
     AnalysisFigures analysis;                 // at the end of the render
     std::optional<AnalysisFigures> heardFirst;   // after listening to the whole file first
     std::optional<LoudnessSearch> loudnessTarget;   // the passes of --target-lufs, when given
+    juce::File comparisonFile;                      // --compare-file, when given
 
     static RenderReport gather (const juce::File& in, const juce::File& out, const RenderSource& source,
                                 const RenderResult& result, KelvaneProcessor& processor,

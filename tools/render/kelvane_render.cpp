@@ -66,6 +66,7 @@ namespace
         setup.blockSize = options.blockSize;
         setup.floatOutput = options.floatOutput;
         setup.singlePass = options.singlePass;
+        setup.compareFile = options.compareFile;
         return setup;
     }
 
@@ -87,6 +88,13 @@ namespace
             return fail (badInput, problem);
         if (! options.demo && sameFile (options.input, options.output))
             return fail (badInput, "the output must not be the input file");
+        if (options.compareFile != juce::File())
+        {
+            if (const auto problem = checkOutput (options, options.compareFile); problem.isNotEmpty())
+                return fail (badInput, "--compare-file: " + problem);
+            if (sameFile (options.compareFile, options.output) || (! options.demo && sameFile (options.compareFile, options.input)))
+                return fail (badInput, "--compare-file must be a file of its own, not the input or the output");
+        }
 
         FileMaster master (setupFor (options, options.input, options.output));
         if (master.problem().isNotEmpty())
@@ -126,6 +134,7 @@ namespace
         report.loudnessTarget = search;
         if (search && ! search->reached())
             std::cerr << "kelvane-render: " << RenderReport::heldByLimitingWarning (*search) << '\n';
+        report.comparisonFile = options.compareFile;
         if (options.jsonReport)
             std::cout << juce::JSON::toString (report.asJson(), true) << std::endl;
         else
