@@ -9,10 +9,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KELVANE_BUILD_DIR:-$root/build}"
 
 # Editor tests open real windows: without a display, give them a virtual X server of their own
-# for the length of the run.
+# for the length of the run. It is wide, so the window that receives real pointer input sits
+# clear of the windows other tests open at the left at the same time; only on this server do
+# tests move the pointer.
 if [ -z "${DISPLAY:-}" ]; then
     "$root/scripts/setup.sh"
-    exec xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+    export KELVANE_VIRTUAL_DISPLAY=1
+    exec xvfb-run --auto-servernum --server-args="-screen 0 3200x1200x24 -nolisten tcp" "$0" "$@"
 fi
 
 "$root/scripts/setup.sh"

@@ -9,7 +9,9 @@
 // an edit; enabled ones act once per click.
 namespace
 {
-    bool haveDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+    // Real pointer input only on the virtual display the test command starts: never on a
+    // desktop someone is using.
+    bool haveVirtualDisplay() { return std::getenv ("DISPLAY") != nullptr && std::getenv ("KELVANE_VIRTUAL_DISPLAY") != nullptr; }
 
     struct EditLog : juce::AudioProcessorParameter::Listener
     {
@@ -26,8 +28,10 @@ namespace
     {
         explicit ClickableWindow (juce::AudioPluginInstance& plugin)
         {
+            // At the screen's right edge, clear of the windows other tests open at its left.
+            const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
             frame.setOpaque (true);
-            frame.setBounds (0, 0, 1100, 560);
+            frame.setBounds (std::max (0, screen.getRight() - 1100), 0, 1100, 560);
             frame.addToDesktop (juce::ComponentPeer::windowIsTemporary);
             frame.setVisible (true);
             editor.reset (plugin.createEditorIfNeeded());
@@ -47,6 +51,7 @@ namespace
         // A press and release at a point of the faceplate (design pixels, the window at 1.0x).
         void click (juce::Point<int> onPlate)
         {
+            frame.toFront (false);
             const auto screen = editor->getScreenPosition() + onPlate;
             XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
             XFlush (display);
@@ -72,8 +77,8 @@ namespace
 
 TEST_F (HostedKelvane, KeysClickedWithRealInputActOnlyWhileEnabled)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "needs an X display (the test command starts one)";
+    if (! haveVirtualDisplay())
+        GTEST_SKIP() << "moves the pointer only on the virtual display the test command starts (KELVANE_VIRTUAL_DISPLAY)";
     int major = 0, minor = 0, event = 0, error = 0;
     ClickableWindow window (plugin());
     ASSERT_NE (window.display, nullptr);
