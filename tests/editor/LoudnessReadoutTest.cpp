@@ -278,3 +278,42 @@ TEST_F (WindowFixture, GreyedKeysIgnoreClicksAndEnabledOnesAct)
     EXPECT_NE (get (ParamId::truepeak), truePeakBefore);
     EXPECT_TRUE (truePeak->isOn());
 }
+
+TEST_F (WindowFixture, CompareKeyPlaysTheMatchedOriginalAndTheReadoutSaysSo)
+{
+    auto& key = editor->getCompareKey();
+    auto& readout = editor->getLoudnessReadout();
+    t.compareMatchDb = -5.24f;
+    pump (60);
+    ASSERT_TRUE (key.isEnabled());
+    EXPECT_TRUE (readout.comparisonText().isEmpty());
+
+    Mouse::click (key, { 20.0f, 10.0f });
+    EXPECT_TRUE (processor.isComparing());
+    ASSERT_TRUE (runUntil ([&] { return readout.comparisonText() == "COMPARE: original -5.2 dB"; }));
+    EXPECT_TRUE (key.isLit());
+    EXPECT_EQ (valueOf (readout, "compare-original"), "-5.2");
+    EXPECT_EQ (valueOf (readout, "integrated"), "--.-");   // the master's figures stay
+
+    Mouse::click (key, { 20.0f, 10.0f });
+    EXPECT_FALSE (processor.isComparing());
+    ASSERT_TRUE (runUntil ([&] { return readout.comparisonText().isEmpty(); }));
+    EXPECT_FALSE (key.isLit());
+}
+
+TEST_F (WindowFixture, CompareKeyCannotActOfflineAndGoesOffWithTheWindow)
+{
+    auto& key = editor->getCompareKey();
+    processor.setComparing (true);
+    processor.setNonRealtime (true);
+    ASSERT_TRUE (runUntil ([&] { return ! key.isEnabled(); }));
+    EXPECT_TRUE (key.isLit());   // as set, but greyed: offline renders get the master
+    EXPECT_TRUE (editor->getLoudnessReadout().comparisonText().isEmpty());
+    Mouse::click (key, { 20.0f, 10.0f });
+    EXPECT_TRUE (processor.isComparing());
+
+    processor.setNonRealtime (false);
+    ASSERT_TRUE (runUntil ([&] { return key.isEnabled(); }));
+    editor.reset();
+    EXPECT_FALSE (processor.isComparing());
+}

@@ -64,6 +64,10 @@ TEST_P (AudioThread, SteadyBlocksNeitherAllocateNorLockNorTouchFiles)
     h.run (oversized, 500, c.bypassed);
     h.processor.resetMeters();       // as a click on the readout does
     h.run (oversized, 500, c.bypassed);
+    h.processor.setComparing (true);   // COMPARE lit, crossfading in and then playing the original
+    h.run (oversized, 256, c.bypassed);
+    h.processor.setComparing (false);
+    h.run (oversized, 512, c.bypassed);
     const auto counts = RealtimeProbe::stopWatching();
 
     EXPECT_EQ (counts.allocations, 0);

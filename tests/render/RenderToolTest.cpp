@@ -500,3 +500,55 @@ TEST_F (RenderTool, EveryPassOfASinglePassTargetStartsAfresh)
     EXPECT_NEAR (introDb (aimed) - introDb (plain), (double) target["correctionDb"], 0.05);
     EXPECT_EQ (juce::JSON::parse (run.output)["analysis"]["listening"].toString(), "single pass");
 }
+
+TEST_F (RenderTool, CompareFileIsTheOriginalAlignedAndMatchedToTheMaster)
+{
+    const double rate = 48000.0;
+    const auto music = Songs::make ({ { 12.0, -24.0f, -60.0f } }, rate);
+    const auto in = dir.getChildFile ("mix.wav"), out = dir.getChildFile ("master.wav"), original = dir.getChildFile ("original.wav");
+    writeWav (in, music, rate, 32);
+
+    const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--set", "mode=Club", "--float",
+                               "--compare-file", original.getFullPathName(), "--report", "json" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto report = juce::JSON::parse (run.output);
+    EXPECT_EQ (report["comparison"]["file"].toString(), original.getFullPathName());
+    const double matchDb = report["comparison"]["lastMatchDb"];
+    EXPECT_GT (matchDb, 3.0);   // the master is louder than the mix
+
+    const auto master = readAudio (out), matched = readAudio (original);
+    ASSERT_EQ (matched.getNumSamples(), music.getNumSamples());
+    ASSERT_EQ (matched.getNumChannels(), 2);
+
+    // Aligned with the input (no latency) and scaled by the settled match.
+    const float gain = (float) juce::Decibels::decibelsToGain (matchDb);
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = (int) (8.0 * rate); i < music.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (matched.getSample (c, i) - gain * music.getSample (c, i)));
+    EXPECT_LT (worst, 2e-3f * gain);
+
+    // At the master's loudness over the settled part.
+    juce::AudioBuffer<float> masterEnd (2, (int) (4.0 * rate)), matchedEnd (2, (int) (4.0 * rate));
+    for (int c = 0; c < 2; ++c)
+    {
+        masterEnd.copyFrom (c, 0, master, c, (int) (8.0 * rate), masterEnd.getNumSamples());
+        matchedEnd.copyFrom (c, 0, matched, c, (int) (8.0 * rate), matchedEnd.getNumSamples());
+    }
+    EXPECT_NEAR (Ebur128Reference::integratedLufs (matchedEnd, rate), Ebur128Reference::integratedLufs (masterEnd, rate), 0.5);
+
+    // It must be a file of its own, of a kind the renderer writes, and only for one song.
+    struct Refused { juce::StringArray args; const char* says; };
+    const Refused refused[] {
+        { { in.getFullPathName(), out.getFullPathName(), "--compare-file", out.getFullPathName() }, "file of its own" },
+        { { in.getFullPathName(), out.getFullPathName(), "--compare-file", in.getFullPathName() }, "file of its own" },
+        { { in.getFullPathName(), out.getFullPathName(), "--compare-file", dir.getChildFile ("x.mp3").getFullPathName() }, ".wav or .flac" },
+        { { "--album", dir.getFullPathName(), in.getFullPathName(), "--compare-file", original.getFullPathName() }, "not an album" },
+    };
+    for (const auto& r : refused)
+    {
+        const auto refusedRun = render (r.args, true);
+        EXPECT_EQ (refusedRun.exitCode, 2) << r.says;
+        EXPECT_TRUE (refusedRun.output.contains (r.says)) << refusedRun.output;
+    }
+}
