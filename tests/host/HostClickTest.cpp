@@ -73,6 +73,7 @@ namespace
     const juce::Point<int> autoListenKey { 57 + 48, 430 + 13 };
     const juce::Point<int> kelKey { 57 + 84, 394 + 13 };
     const juce::Point<int> truePeakKey { 885 + 47, 372 + 13 };
+    const juce::Point<int> compareKey { 885 + 47, 408 + 13 };
 }
 
 TEST_F (HostedKelvane, KeysClickedWithRealInputActOnlyWhileEnabled)
@@ -123,4 +124,75 @@ TEST_F (HostedKelvane, KeysClickedWithRealInputActOnlyWhileEnabled)
         EXPECT_NE (autoListen->getValue(), autoListenBefore);
         EXPECT_EQ (edits.begins.load(), 1);
     }
+}
+
+TEST_F (HostedKelvane, CompareClickedWhilePlayingPlaysTheOriginalAtTheMastersLoudness)
+{
+    if (! haveVirtualDisplay())
+        GTEST_SKIP() << "moves the pointer only on the virtual display the test command starts (KELVANE_VIRTUAL_DISPLAY)";
+
+    const double rate = 48000.0;
+    const int block = 512;
+    Vst3Host::prepare (plugin(), rate, block);
+    ClickableWindow window (plugin());
+    ASSERT_NE (window.editor, nullptr);
+    const int latency = plugin().getLatencySamples();
+
+    // A steady chord with drums, played block by block; the output kept.
+    juce::Random random (7);
+    juce::AudioBuffer<float> input (2, (int) (30.0 * rate)), output (2, input.getNumSamples());
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const double t = i / rate;
+        const double beat = std::fmod (t, 0.5);
+        const float v = 0.05f * (float) (std::sin (2.0 * M_PI * 220.0 * t) + std::sin (2.0 * M_PI * 330.0 * t))
+                        + 0.2f * (float) (std::exp (-beat * 30.0) * std::sin (2.0 * M_PI * 60.0 * beat));
+        input.setSample (0, i, v);
+        input.setSample (1, i, v);
+    }
+    int played = 0;
+    const auto play = [&] (double seconds) {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int end = played + (int) (seconds * rate); played + block <= end; played += block)
+        {
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, input, c, played, block);
+            plugin().processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                output.copyFrom (c, 0 + played, buffer, c, 0, block);
+        }
+    };
+    // Mean square over the last `seconds` played: the chord is steady, so loudness compares.
+    const auto levelDb = [&] (const juce::AudioBuffer<float>& b, int end, double seconds) {
+        double sum = 0.0;
+        const int n = (int) (seconds * rate);
+        for (int c = 0; c < 2; ++c)
+            for (int i = end - n; i < end; ++i)
+                sum += (double) b.getSample (c, i) * b.getSample (c, i);
+        return 10.0 * std::log10 (sum / (2.0 * n));
+    };
+
+    play (8.0);
+    const double masterDb = levelDb (output, played, 2.0);
+    EXPECT_GT (std::abs (masterDb - levelDb (input, played - latency, 2.0)), 2.0);   // the master is louder
+
+    window.click (compareKey);
+    play (6.0);
+    // The original's waveform, the latency late, at the master's level.
+    const double comparedDb = levelDb (output, played, 2.0);
+    EXPECT_NEAR (comparedDb, masterDb, 0.5);
+    const float gain = (float) std::sqrt (std::pow (10.0, (comparedDb - levelDb (input, played - latency, 2.0)) / 10.0));
+    float worst = 0.0f;
+    for (int i = played - (int) rate; i < played; ++i)
+        worst = std::max (worst, std::abs (output.getSample (0, i) - gain * input.getSample (0, i - latency)));
+    EXPECT_LT (worst, 0.01f);
+
+    window.click (compareKey);
+    play (2.0);
+    EXPECT_NEAR (levelDb (output, played, 1.0), masterDb, 0.5);
+    float apart = 0.0f;
+    for (int i = played - (int) rate; i < played; ++i)
+        apart = std::max (apart, std::abs (output.getSample (0, i) - gain * input.getSample (0, i - latency)));
+    EXPECT_GT (apart, 0.02f);   // the master again, not the original
 }
