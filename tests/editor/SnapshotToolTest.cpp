@@ -227,6 +227,7 @@ TEST_F (SnapshotTool, PlaybackArgumentsAreChecked)
         { path ("a.png"), "--play", dir.getChildFile ("missing.wav").getFullPathName() },
         { path ("a.png"), "--play", text.getFullPathName() },
         { path ("a.png"), "--play" },
+        { path ("a.png"), "--compare" },
     };
     for (const auto& args : cases)
     {

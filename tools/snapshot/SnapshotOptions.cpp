@@ -4,12 +4,13 @@
 juce::String SnapshotOptions::usage()
 {
     return "usage: kelvane-snapshot OUT.png [--scale 1.0-1.5] [--finish gold|walnut] [--set ID=VALUE]...\n"
-           "                        [--play demo|FILE [--at SECONDS]] [--print-meters]\n"
+           "                        [--play demo|FILE [--at SECONDS] [--compare]] [--print-meters]\n"
            "                        [--feed FILE|URL [--open-update-card]]\n"
            "Opens the Kelvane editor on a new processor without a display and writes a PNG of the\n"
            "window. --set takes parameters by id in their own units, as kelvane-render does.\n"
            "--play runs the demo song or an audio file through the processor up to --at (default:\n"
            "its end), the last second in real time with the editor open, so the meters show that moment.\n"
+           "--compare lights the COMPARE key while it plays (the level-matched original is heard).\n"
            "--print-meters also prints the loudness readout as the picture shows it, one\n"
            "'name value unit' line a figure (\"--.-\" where there is no value yet).\n"
            "--feed offers updates from a feed file or a feed served on this machine (never the maker's\n"
@@ -108,6 +109,10 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
         {
             options.printMeters = true;
         }
+        else if (arg == "--compare")
+        {
+            options.compare = true;
+        }
         else if (arg.startsWith ("-") && arg.length() > 1)
         {
             error = "unknown option '" + arg + "'";
@@ -131,6 +136,12 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
     if (options.at >= 0.0 && options.play.isEmpty())
     {
         error = "--at needs --play";
+        return std::nullopt;
+    }
+
+    if (options.compare && options.play.isEmpty())
+    {
+        error = "--compare needs --play";
         return std::nullopt;
     }
 

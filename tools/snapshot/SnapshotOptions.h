@@ -19,6 +19,7 @@ struct SnapshotOptions
     juce::String feed;           // update feed file or local URL; empty: no offer
     bool openUpdateCard = false;
     bool printMeters = false;    // the loudness readout's figures to standard output
+    bool compare = false;        // COMPARE lit while the audio plays
     bool help = false;
 
     // Parses the arguments after the program name; on failure returns nullopt and sets error.

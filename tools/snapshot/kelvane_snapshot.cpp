@@ -65,6 +65,7 @@ int main (int argc, char** argv)
         processor.parameters.state.setProperty (StateProperty::walnut, options->walnut, nullptr);
 
     std::optional<Playback> playback;
+    processor.setComparing (options->compare);
     if (options->play.isNotEmpty())
     {
         playback = Playback::open (options->play, options->at, error);
