@@ -231,3 +231,38 @@ TEST (Compare, SwitchingCrossfadesWithoutAStepEitherWay)
         EXPECT_GT (hard, 1.5f * own);
     }
 }
+
+TEST (Compare, AfterAChangeOfSettingsTheMatchSettlesInAboutThreeSeconds)
+{
+    // Output +6 dB at 10 s: the master's short-term loudness climbs for three seconds and the
+    // match climbs with it, then holds. (What a listener hears settles later still: the heard
+    // short-term loudness is itself an average over three seconds.)
+    const auto input = music ({ { 22.0, -20.0f } }, -14.0f);
+    MasteringChain::Controls controls;
+    controls.compare = true;
+    ChainHarness chain (controls, rate, 512);
+    const int change = (int) (10.0 * rate);
+    auto audio = input;
+    juce::AudioBuffer<float> before (audio.getArrayOfWritePointers(), 2, 0, change);
+    chain.run (before);
+    const float matchBefore = chain.report().compareMatchDb;
+    chain.controls.outputDb = 6.0f;
+
+    std::vector<std::pair<double, float>> matches;
+    for (int start = change; start + 512 <= audio.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 512);
+        chain.run (block);
+        matches.push_back ({ (start + 512 - change) / rate, chain.report().compareMatchDb });
+    }
+    const float matchAfter = matches.back().second;
+    EXPECT_NEAR (matchAfter - matchBefore, 6.0f, 0.1f);
+
+    double settled = 0.0;
+    for (auto [t, m] : matches)
+        if (std::abs (m - matchAfter) > 0.5f)
+            settled = t;
+    RecordProperty ("settleSeconds", juce::String (settled, 2).toStdString());
+    EXPECT_GT (settled, 1.0);   // slowly: no riding
+    EXPECT_LE (settled, 3.5);
+}
