@@ -40,7 +40,8 @@ namespace
             output.deleteFile();
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (output), 48000.0, 2, 24, {}, 0));
-            renderOffline (source, processor, *writer, 512, {});
+            JuceWriterSink sink (*writer);
+            renderOffline (source, processor, sink, 512, {});
             seconds = (double) source.length() / source.sampleRate();
         }
         state.counters["x_realtime"] = benchmark::Counter (seconds, benchmark::Counter::kIsIterationInvariantRate);

@@ -9,7 +9,7 @@ build="${KELVANE_BUILD_DIR:-$root/build}"
 packages=(
     build-essential cmake ninja-build pkg-config git
     juce-modules-source libflac-dev libcurl4-gnutls-dev
-    libgtest-dev libbenchmark-dev libebur128-dev
+    libgtest-dev libbenchmark-dev libebur128-dev libsndfile1-dev libsoxr-dev
     xvfb xauth lilv-utils libxtst-dev
     clang libclang-rt-14-dev llvm lld
 )

@@ -1,6 +1,6 @@
-// Audio files as kelvane-render opens and reads them (WAV, AIFF, FLAC): a file is either
-// refused with a message or read to the end of what its header promises, in the renderer's
-// blocks, without crashing, hanging or allocating without bound.
+// Audio files as kelvane-render opens and reads them through libsndfile (WAV, RF64, W64, AIFF,
+// FLAC, Ogg, Opus, MP3): a file is either refused with a message or read whole, mono or stereo,
+// without crashing, hanging or allocating without bound.
 #include "FuzzCheck.h"
 #include "render/InputAudio.h"
 
@@ -8,23 +8,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static juce::AudioFormatManager formats;
-    if (formats.getNumKnownFormats() == 0)
-        formats.registerBasicFormats();
-
-    auto stream = std::make_unique<juce::MemoryInputStream> (data, size, false);
-    auto input = InputAudio::open (formats, std::move (stream), "fuzz.wav", (juce::int64) size);
-    if (input.reader == nullptr)
+    const auto input = InputAudio::load (data, size, "fuzz");
+    if (! input.ok())
     {
         FUZZ_CHECK (input.error.isNotEmpty());
         return 0;
     }
-
-    auto& reader = *input.reader;
-    FUZZ_CHECK (reader.numChannels == 1 || reader.numChannels == 2);
-    constexpr int block = 4096;
-    juce::AudioBuffer<float> buffer ((int) reader.numChannels, block);
-    for (juce::int64 start = 0; start < reader.lengthInSamples; start += block)
-        reader.read (&buffer, 0, (int) juce::jmin ((juce::int64) block, reader.lengthInSamples - start), start, true, true);
+    FUZZ_CHECK (input.audio.getNumChannels() == 1 || input.audio.getNumChannels() == 2);
+    FUZZ_CHECK (input.audio.getNumSamples() > 0);
+    FUZZ_CHECK (input.sampleRate >= 1000.0 && input.sampleRate <= 768000.0);
     return 0;
 }

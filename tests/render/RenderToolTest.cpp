@@ -174,7 +174,7 @@ TEST_F (RenderTool, BadInputIsRefusedWithoutLeavingOrDamagingFiles)
         { "inflated header", { inflated.getFullPathName(), existing.getFullPathName() } },
         { "output is input", { good.getFullPathName(), good.getFullPathName() } },
         { "no output folder", { good.getFullPathName(), dir.getChildFile ("missing/out.wav").getFullPathName() } },
-        { "unknown output type", { good.getFullPathName(), dir.getChildFile ("out.mp3").getFullPathName() } },
+        { "unknown output type", { good.getFullPathName(), dir.getChildFile ("out.txt").getFullPathName() } },
         { "float flac", { good.getFullPathName(), dir.getChildFile ("out.flac").getFullPathName(), "--float" } },
         { "no output", { good.getFullPathName() } },
         { "bad block", { good.getFullPathName(), dir.getChildFile ("x.wav").getFullPathName(), "--block", "0" } },
@@ -542,7 +542,7 @@ TEST_F (RenderTool, CompareFileIsTheOriginalAlignedAndMatchedToTheMaster)
     const Refused refused[] {
         { { in.getFullPathName(), out.getFullPathName(), "--compare-file", out.getFullPathName() }, "file of its own" },
         { { in.getFullPathName(), out.getFullPathName(), "--compare-file", in.getFullPathName() }, "file of its own" },
-        { { in.getFullPathName(), out.getFullPathName(), "--compare-file", dir.getChildFile ("x.mp3").getFullPathName() }, ".wav or .flac" },
+        { { in.getFullPathName(), out.getFullPathName(), "--compare-file", dir.getChildFile ("x.txt").getFullPathName() }, "must end in" },
         { { "--album", dir.getFullPathName(), in.getFullPathName(), "--compare-file", original.getFullPathName() }, "not an album" },
     };
     for (const auto& r : refused)

@@ -1,4 +1,5 @@
 #include "AlbumRender.h"
+#include "CodecCheck.h"
 #include "FileMaster.h"
 #include "LoudnessSearch.h"
 
@@ -25,7 +26,7 @@ namespace
 
     juce::File outputFor (const RenderOptions& options, const juce::File& input)
     {
-        const bool flac = input.hasFileExtension ("flac") && ! options.floatOutput;
+        const bool flac = input.hasFileExtension ("flac") && options.format.bits != DeliveryFormat::Bits::float32;
         return options.albumFolder.getChildFile (input.getFileNameWithoutExtension() + (flac ? ".flac" : ".wav"));
     }
 
@@ -59,7 +60,8 @@ int renderAlbum (const RenderOptions& options)
     FileMaster::Setup base;
     base.settings = options.settings;
     base.blockSize = options.blockSize;
-    base.floatOutput = options.floatOutput;
+    base.format = options.format;
+    base.rate = options.rate;
     base.singlePass = options.singlePass;
     std::cerr << "listening to and checking " << inputs.size() << " file(s)\n";
     forEachInParallel (inputs.size(), [&] (int i) {
@@ -136,12 +138,19 @@ int renderAlbum (const RenderOptions& options)
         auto* m = good[i];
         if (writeFailures[i].isEmpty() && m->passCount() > kept && m->keep (kept))
         {
-            const auto report = m->report (kept);
+            auto report = m->report (kept);
+            juce::String codecProblem;
+            if (options.codecCheck)
+                report.codecs = checkCodecs (m->keptAudio (codecProblem), report.sampleRate, codecProblem);
             files.add (report.asJson());
             lines.add (m->name() + " -> " + m->output().getFullPathName() + ": "
                        + juce::String (report.render.output.integratedLufs, 2) + " LUFS, true peak "
                        + juce::String (report.render.output.truePeakDbtp, 2) + " dBTP, limiting on the loudest section "
-                       + juce::String (report.render.loudestSectionLimitingDb, 1) + " dB");
+                       + juce::String (report.render.loudestSectionLimitingDb, 1) + " dB; " + report.delivery);
+            for (const auto& codecLine : report.codecLines())
+                lines.add ("  " + codecLine);
+            if (codecProblem.isNotEmpty())
+                lines.add ("  --codec-check: " + codecProblem);
         }
         else
         {

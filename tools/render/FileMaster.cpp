@@ -1,36 +1,58 @@
 #include "FileMaster.h"
 #include "DemoProgramme.h"
 #include "ParameterSettings.h"
+#include "Resampler.h"
 #include "SampleCheck.h"
 #include "plugin/ParameterIds.h"
 
 FileMaster::FileMaster (const Setup& s) : setup (s)
 {
-    formats.registerBasicFormats();
-
     if (setup.demo)
     {
-        demo = makeDemoProgramme (48000.0);
-        source = std::make_unique<BufferSource> (demo, 48000.0);
+        audio = makeDemoProgramme (48000.0);
+        inputRate = 48000.0;
     }
     else
     {
-        input = InputAudio::open (formats, setup.input);
-        if (input.reader == nullptr)
+        input = InputAudio::load (setup.input);
+        if (! input.ok())
         {
             inputProblem = input.error;
             return;
         }
-        source = std::make_unique<ReaderSource> (*input.reader);
-        const auto damaged = findNonFiniteSamples (*source);
+        audio = std::move (input.audio);
+        inputRate = input.sampleRate;
+        BufferSource check (audio, inputRate);
+        const auto damaged = findNonFiniteSamples (check);
         if (damaged.count > 0)
         {
-            inputProblem = damaged.describe (setup.input.getFileName(), source->sampleRate(), source->channels());
+            inputProblem = damaged.describe (setup.input.getFileName(), inputRate, audio.getNumChannels());
             return;
         }
         if (damaged.hugeCount > 0)
-            inputWarning = damaged.describeHuge (setup.input.getFileName(), source->sampleRate(), source->channels());
+            inputWarning = damaged.describeHuge (setup.input.getFileName(), inputRate, audio.getNumChannels());
     }
+
+    // Converted before the chain, so the chain and its limiter run at the delivery rate and
+    // nothing follows the limiter but dither.
+    double rate = inputRate;
+    if (setup.rate > 0.0 && std::abs (setup.rate - inputRate) > 0.5)
+    {
+        juce::String error;
+        auto converted = resample (audio, inputRate, setup.rate, error);
+        if (error.isNotEmpty())
+        {
+            inputProblem = error;
+            return;
+        }
+        audio = std::move (converted);
+        rate = setup.rate;
+    }
+    source = std::make_unique<BufferSource> (audio, rate);
+
+    for (const auto& file : { setup.output, setup.compareFile })
+        if (file != juce::File() && setup.format.formatFor (file, rate, inputProblem) == 0)
+            return;
 
     configured = makeProcessor();   // the settings are checked once, here
 }
@@ -77,27 +99,12 @@ void FileMaster::listenFirst (const Progress& progress)
     listened = processor;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> FileMaster::writerFor (const juce::File& target, juce::TemporaryFile& temporary,
-                                                                juce::FileOutputStream*& stream)
+std::unique_ptr<AudioFileWriter> FileMaster::writerFor (const juce::File& target, juce::TemporaryFile& temporary)
 {
-    auto* format = formats.findFormatForFileExtension (target.getFileExtension());
-    auto out = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-    if (format == nullptr || ! out->openedOk())
-    {
-        outputProblem = "cannot write beside " + target.getFullPathName();
-        return nullptr;
-    }
-
-    const int bits = setup.floatOutput ? 32 : 24;
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-        out.get(), source->sampleRate(), (unsigned) source->channels(), bits, {}, 0));
-    if (writer == nullptr)
-    {
-        outputProblem = "cannot write " + juce::String (bits) + "-bit " + format->getFormatName()
-                        + " at " + juce::String (source->sampleRate()) + " Hz";
-        return nullptr;
-    }
-    stream = out.release();   // the writer owns it now
+    auto writer = AudioFileWriter::open (temporary.getFile(), target, source->sampleRate(), source->channels(), setup.format,
+                                         input.tags, outputProblem);
+    if (writer != nullptr)
+        appliedDither = writer->appliedDither();
     return writer;
 }
 
@@ -105,17 +112,15 @@ bool FileMaster::renderPass (float correctionDb, const Progress& progress)
 {
     Pass pass;
     pass.file = std::make_unique<juce::TemporaryFile> (setup.output, juce::TemporaryFile::useHiddenFile);
-    juce::FileOutputStream* fileStream = nullptr;
-    auto writer = writerFor (setup.output, *pass.file, fileStream);
+    auto writer = writerFor (setup.output, *pass.file);
     if (writer == nullptr)
         return false;
 
-    juce::FileOutputStream* comparisonStream = nullptr;
-    std::unique_ptr<juce::AudioFormatWriter> comparisonWriter;
+    std::unique_ptr<AudioFileWriter> comparisonWriter;
     if (setup.compareFile != juce::File())
     {
         pass.comparisonFile = std::make_unique<juce::TemporaryFile> (setup.compareFile, juce::TemporaryFile::useHiddenFile);
-        comparisonWriter = writerFor (setup.compareFile, *pass.comparisonFile, comparisonStream);
+        comparisonWriter = writerFor (setup.compareFile, *pass.comparisonFile);
         if (comparisonWriter == nullptr)
             return false;
     }
@@ -125,20 +130,14 @@ bool FileMaster::renderPass (float correctionDb, const Progress& progress)
     pass.result = renderOffline (*source, *pass.processor, *writer, setup.blockSize,
                                  [&] (double f) { if (progress) progress ("mastering", f); }, comparisonWriter.get());
 
-    // Each file flushed and its header finished before it is judged.
-    const auto finish = [] (juce::FileOutputStream* stream, std::unique_ptr<juce::AudioFormatWriter>& w, const juce::TemporaryFile& file)
-    {
-        stream->flush();
-        const bool ok = stream->getStatus().wasOk();
-        w.reset();
-        return ok && file.getFile().getSize() > 0;
-    };
-    if (! finish (fileStream, writer, *pass.file))
+    // Each file finished (its header written) before it is judged.
+    const bool written = ! pass.result.writeFailed && writer->finish() && pass.file->getFile().getSize() > 0;
+    if (! written)
     {
         outputProblem = "writing " + setup.output.getFullPathName() + " failed";
         return false;
     }
-    if (comparisonWriter != nullptr && ! finish (comparisonStream, comparisonWriter, *pass.comparisonFile))
+    if (comparisonWriter != nullptr && ! (comparisonWriter->finish() && pass.comparisonFile->getFile().getSize() > 0))
     {
         outputProblem = "writing " + setup.compareFile.getFullPathName() + " failed";
         return false;
@@ -165,6 +164,20 @@ bool FileMaster::keep (int passIndex)
 
 RenderReport FileMaster::report (int passIndex)
 {
-    return RenderReport::gather (setup.demo ? juce::File() : setup.input, setup.output, *source,
-                                 passes[(size_t) passIndex].result, *passes[(size_t) passIndex].processor, heardFirst);
+    auto r = RenderReport::gather (setup.demo ? juce::File() : setup.input, setup.output, *source,
+                                   passes[(size_t) passIndex].result, *passes[(size_t) passIndex].processor, heardFirst);
+    r.inputRate = inputRate;
+    r.delivery = setup.format.describe (setup.output, appliedDither);
+    return r;
+}
+
+juce::AudioBuffer<float> FileMaster::keptAudio (juce::String& problem) const
+{
+    auto written = InputAudio::load (setup.output);
+    if (! written.ok())
+    {
+        problem = written.error;
+        return {};
+    }
+    return std::move (written.audio);
 }

@@ -23,7 +23,8 @@ public:
         bool demo = false;
         std::vector<std::pair<juce::String, juce::String>> settings;
         int blockSize = 512;
-        bool floatOutput = false;
+        DeliveryFormat format;    // word length and dither; the container by the output's extension
+        double rate = 0.0;        // convert to this rate before mastering; 0 keeps the input's
         bool singlePass = false;
         juce::File compareFile;   // when set: the original, aligned and level-matched, beside the master
     };
@@ -56,6 +57,9 @@ public:
     bool keep (int passIndex);
 
     RenderReport report (int passIndex);
+    // The kept output as written (dithered, encoded), read back; empty with problem set.
+    juce::AudioBuffer<float> keptAudio (juce::String& problem) const;
+    double sourceRate() const { return inputRate; }
     const juce::File& output() const { return setup.output; }
     juce::String name() const { return setup.demo ? juce::String ("the demo programme") : setup.input.getFileName(); }
 
@@ -73,13 +77,13 @@ private:
     bool switchedOn (const char* id) const;
     // A writer for a temporary file beside the target, in the target's format; null with
     // outputProblem set when it cannot be made.
-    std::unique_ptr<juce::AudioFormatWriter> writerFor (const juce::File& target, juce::TemporaryFile& temporary,
-                                                        juce::FileOutputStream*& stream);
+    std::unique_ptr<AudioFileWriter> writerFor (const juce::File& target, juce::TemporaryFile& temporary);
 
     Setup setup;
-    juce::AudioFormatManager formats;
     InputAudio input;
-    juce::AudioBuffer<float> demo;
+    juce::AudioBuffer<float> audio;   // what is mastered: the input (or the demo) at the delivery rate
+    double inputRate = 0.0;
+    Dither::Kind appliedDither = Dither::Kind::none;
     std::unique_ptr<RenderSource> source;
     std::shared_ptr<KelvaneProcessor> configured;   // the settings applied, never played: read, not rendered
     std::shared_ptr<KelvaneProcessor> listened;     // set once KEL AI has heard the whole song

@@ -1,50 +1,132 @@
 #include "InputAudio.h"
 
+#include <limits>
+#include <vector>
+
 namespace
 {
     // FLAC's densest frames hold 65535 samples per channel in about a dozen bytes; no real
     // FLAC file packs more than this many samples per byte.
     constexpr juce::int64 mostFlacSamplesPerByte = 8192;
 
-    InputAudio refuse (const juce::String& message) { return { nullptr, message }; }
-
-    juce::int64 mostSamplesIn (const juce::AudioFormatReader& reader, juce::int64 sizeInBytes)
+    InputAudio refuse (const juce::String& message)
     {
-        if (reader.getFormatName().containsIgnoreCase ("FLAC"))
-            return sizeInBytes * mostFlacSamplesPerByte;
-        const auto bytesPerFrame = (juce::int64) reader.numChannels * juce::jmax (1, (int) reader.bitsPerSample / 8);
-        return sizeInBytes / bytesPerFrame;
+        InputAudio a;
+        a.error = message;
+        return a;
+    }
+
+    bool isPcm (int format)
+    {
+        const int sub = format & SF_FORMAT_SUBMASK;
+        return sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8 || sub == SF_FORMAT_PCM_16 || sub == SF_FORMAT_PCM_24
+            || sub == SF_FORMAT_PCM_32 || sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE;
+    }
+
+    juce::String formatNameOf (int format)
+    {
+        SF_FORMAT_INFO info {};
+        info.format = format & SF_FORMAT_TYPEMASK;
+        if (sf_command (nullptr, SFC_GET_FORMAT_INFO, &info, sizeof (info)) == 0 && info.name != nullptr)
+            return juce::String (info.name).upToFirstOccurrenceOf (" (", false, false);
+        return "audio";
+    }
+
+    // libsndfile reads a WAV or AIFF whose audio chunk claims more bytes than the file holds
+    // up to the file's end, and notes it in its log as "data : <claimed> (should be <actual>)".
+    // Such a header is damage (or hostile), and the file is refused, as before.
+    bool headerClaimsMoreThanTheFileHolds (SNDFILE* file)
+    {
+        char log[8192] {};
+        sf_command (file, SFC_GET_LOG_INFO, log, sizeof (log) - 1);
+        for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (log)))
+        {
+            const auto trimmed = line.trim();
+            if ((trimmed.startsWith ("data") || trimmed.startsWith ("SSND")) && trimmed.contains ("(should be"))
+            {
+                const auto claimed = trimmed.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+                const auto actual = trimmed.fromFirstOccurrenceOf ("(should be", false, false).trim().getLargeIntValue();
+                if (claimed > actual)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Lossy streams only estimate their length; PCM and FLAC headers state it.
+    bool lengthIsExact (int format)
+    {
+        const int major = format & SF_FORMAT_TYPEMASK;
+        return major != SF_FORMAT_OGG && major != SF_FORMAT_MPEG;
     }
 }
 
-InputAudio InputAudio::open (juce::AudioFormatManager& formats, const juce::File& file)
+InputAudio InputAudio::load (const juce::File& file)
 {
     if (! file.existsAsFile())
         return refuse ("cannot find the input file " + file.getFullPathName());
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk())
-        return refuse ("cannot open " + file.getFullPathName());
-    const auto size = stream->getTotalLength();
-    return open (formats, std::move (stream), file.getFullPathName(), size);
+    SF_INFO info {};
+    SoundFileHandle handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info));
+    if (handle == nullptr)
+        return refuse ("cannot read " + file.getFullPathName() + " as audio (" + juce::String (sf_strerror (nullptr)) + ")");
+    return read (handle.get(), info, file.getSize(), file.getFullPathName());
 }
 
-InputAudio InputAudio::open (juce::AudioFormatManager& formats, std::unique_ptr<juce::InputStream> stream,
-                             const juce::String& name, juce::int64 sizeInBytes)
+InputAudio InputAudio::load (const void* data, size_t size, const juce::String& name)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
-    if (reader == nullptr)
-        return refuse ("cannot read " + name + " as WAV, AIFF or FLAC audio");
+    MemoryAudioFile memory (data, size);
+    SF_INFO info {};
+    SoundFileHandle handle (sf_open_virtual (memory.io(), SFM_READ, &info, &memory));
+    if (handle == nullptr)
+        return refuse ("cannot read " + name + " as audio");
+    return read (handle.get(), info, (juce::int64) size, name);
+}
 
+InputAudio InputAudio::read (SNDFILE* file, const SF_INFO& info, juce::int64 sizeInBytes, const juce::String& name)
+{
     const auto fileName = juce::File::createFileWithoutCheckingPath (name).getFileName();
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return refuse (fileName + " has " + juce::String (reader->numChannels) + " channels; Kelvane masters mono or stereo");
-    // A sample size outside 8 to 64 bits is damage (found by fuzzing: an AIFF header's negative
-    // size read as a huge one, and JUCE's reader then crawled through the file for minutes).
-    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0) || reader->lengthInSamples <= 0
-        || reader->bitsPerSample < 8 || reader->bitsPerSample > 64)
+    if (info.channels < 1 || info.channels > 2)
+        return refuse (fileName + " has " + juce::String (info.channels) + " channels; Kelvane masters mono or stereo");
+    if (! (info.samplerate >= 1000 && info.samplerate <= 768000) || info.frames <= 0)
         return refuse (fileName + " has no usable audio (damaged header?)");
-    if (reader->lengthInSamples > mostSamplesIn (*reader, sizeInBytes))
-        return refuse (fileName + "'s header promises " + juce::String (reader->lengthInSamples)
+
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const juce::int64 most = major == SF_FORMAT_FLAC || ! isPcm (info.format) ? sizeInBytes * mostFlacSamplesPerByte
+                                                                              : sizeInBytes / info.channels;
+    if (info.frames > most || info.frames > (juce::int64) std::numeric_limits<int>::max() || headerClaimsMoreThanTheFileHolds (file))
+        return refuse (fileName + "'s header promises " + juce::String (info.frames)
                        + " samples, more than the file can hold (damaged or cut short?)");
-    return { std::move (reader), {} };
+
+    // Read in blocks, growing as audio arrives, never by what the header claims.
+    constexpr int block = 1 << 15;
+    std::vector<float> interleaved;
+    std::vector<float> chunk ((size_t) block * (size_t) info.channels);
+    for (;;)
+    {
+        const auto got = sf_readf_float (file, chunk.data(), block);
+        if (got <= 0)
+            break;
+        interleaved.insert (interleaved.end(), chunk.begin(), chunk.begin() + got * info.channels);
+        if ((juce::int64) interleaved.size() / info.channels > info.frames)
+            break;   // a stream longer than its header said: keep what it said
+    }
+    const auto frames = std::min<juce::int64> ((juce::int64) interleaved.size() / info.channels, info.frames);
+    if (frames <= 0)
+        return refuse (fileName + " has no audio that can be read (damaged?)");
+    if (frames < info.frames && lengthIsExact (info.format))
+        return refuse (fileName + "'s header promises " + juce::String (info.frames) + " samples but the file holds "
+                       + juce::String (frames) + " (damaged or cut short?)");
+
+    InputAudio a;
+    a.sampleRate = info.samplerate;
+    a.formatName = formatNameOf (info.format);
+    a.tags = SoundFileTags::readFrom (file);
+    a.audio.setSize (info.channels, (int) frames);
+    for (int c = 0; c < info.channels; ++c)
+    {
+        float* out = a.audio.getWritePointer (c);
+        for (juce::int64 i = 0; i < frames; ++i)
+            out[i] = interleaved[(size_t) (i * info.channels + c)];
+    }
+    return a;
 }

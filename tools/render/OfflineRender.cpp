@@ -152,9 +152,9 @@ void listenThrough (RenderSource& source, KelvaneProcessor& processor, int block
     }
 }
 
-RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, juce::AudioFormatWriter& writer,
+RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, AudioSink& writer,
                             int blockSize, const std::function<void (double)>& progress,
-                            juce::AudioFormatWriter* comparisonWriter)
+                            AudioSink* comparisonWriter)
 {
     const int channels = source.channels();
     const double rate = source.sampleRate();
@@ -173,7 +173,7 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, j
     juce::int64 position = 0, written = 0;
     const auto latency = (juce::int64) result.latencySamples;
 
-    while (written < total)
+    while (written < total && ! result.writeFailed)
     {
         block.clear();
         const int fromSource = (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockSize, total - position);
@@ -194,12 +194,12 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, j
         if (usable > 0)
         {
             const float* pointers[2] = { block.getReadPointer (0) + skip, block.getReadPointer (channels - 1) + skip };
-            writer.writeFromFloatArrays (pointers, channels, usable);
+            result.writeFailed = result.writeFailed || ! writer.write (pointers, channels, usable);
             meters.addOutput (pointers, usable);
             if (comparisonWriter != nullptr)
             {
                 const float* original[2] = { comparison.getReadPointer (0) + skip, comparison.getReadPointer (channels - 1) + skip };
-                comparisonWriter->writeFromFloatArrays (original, channels, usable);
+                result.writeFailed = result.writeFailed || ! comparisonWriter->write (original, channels, usable);
             }
             written += usable;
         }

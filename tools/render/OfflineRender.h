@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFileWriter.h"
 #include "LoudnessMeter.h"
 #include "plugin/KelvaneProcessor.h"
 
@@ -27,6 +28,17 @@ struct ReaderSource : RenderSource
     double sampleRate() const override { return reader.sampleRate; }
     void read (juce::AudioBuffer<float>& into, juce::int64 start, int n) override { reader.read (&into, 0, n, start, true, true); }
     juce::AudioFormatReader& reader;
+};
+
+// A JUCE writer as a sink (the benchmarks' plain WAV).
+struct JuceWriterSink : AudioSink
+{
+    explicit JuceWriterSink (juce::AudioFormatWriter& w) : writer (w) {}
+    bool write (const float* const* channels, int numChannels, int numSamples) override
+    {
+        return writer.writeFromFloatArrays (channels, numChannels, numSamples);
+    }
+    juce::AudioFormatWriter& writer;
 };
 
 struct BufferSource : RenderSource
@@ -66,15 +78,16 @@ struct RenderResult
     double loudestSectionLimitingDb = 0.0;
     // The output's meter, for the joint loudness of several files.
     std::shared_ptr<LoudnessMeter> outputMeter;
+    bool writeFailed = false;   // a sink refused audio: the file is incomplete
 };
 
 // Streams the source through the processor into the writer, a block at a time, with the
 // latency removed and the tail flushed, so the output has the input's length and alignment.
 // With a comparison writer, the original, aligned and matched to the master's loudness as the
 // COMPARE key plays it, goes into that one alongside.
-RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, juce::AudioFormatWriter& writer,
+RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, AudioSink& writer,
                             int blockSize, const std::function<void (double)>& progress,
-                            juce::AudioFormatWriter* comparisonWriter = nullptr);
+                            AudioSink* comparisonWriter = nullptr);
 
 // Plays the whole source through the processor once and throws the output away, as an
 // engineer lets KEL AI listen to a song before the bounce. The processor keeps the finished

@@ -6,9 +6,15 @@ juce::String RenderOptions::usage()
     return "usage: kelvane-render IN OUT [OPTIONS]\n"
            "       kelvane-render --demo OUT [OPTIONS]\n"
            "       kelvane-render --album OUTDIR IN... [OPTIONS]\n"
-           "options: [--set ID=VALUE]... [--target-lufs L] [--block N] [--float] [--single-pass] [--report json]\n"
+           "options: [--set ID=VALUE]... [--target-lufs L] [--block N] [--single-pass] [--report json]\n"
+           "         [--bits 16|24|32f] [--float] [--dither tpdf|shaped|none] [--rate R] [--codec-check]\n"
            "         [--compare-file FILE]\n"
-           "Masters IN (WAV, AIFF or FLAC, mono or stereo) into OUT (.wav, 24-bit or --float; or .flac)\n"
+           "Masters IN (mono or stereo, any file libsndfile reads: WAV, RF64, W64, AIFF, FLAC, Ogg, Opus,\n"
+           "MP3) into OUT: .wav, .aiff or .flac at --bits (default 24; --float is --bits 32f), dithered\n"
+           "at the final word length (--dither, default tpdf; shaped is for 16-bit at 44.1/48 kHz), or\n"
+           ".mp3, .ogg or .opus as a lossy preview. --rate R converts the input with libsoxr before\n"
+           "mastering, so nothing follows the limiter but dither. --codec-check encodes the master as\n"
+           "streaming services do (MP3 320 kb/s, Opus 160 kb/s) and reports loudness and true peak.\n"
            "with the Kelvane processor. Parameters by id in their own units, for example\n"
            "--set drive=4.5 --set mode=Streaming --set kel=on --set limiter=off.\n"
            "With kel=on, KEL AI listens to the whole file first and the master has its result from\n"
@@ -17,7 +23,7 @@ juce::String RenderOptions::usage()
            "limiter until the output's integrated loudness is within 0.1 LU of L, or as close as\n"
            "6 dB of limiting on the loudest section allows. --album masters every IN into OUTDIR\n"
            "with one correction for all, so their joint loudness is L and their differences stay.\n"
-           "--compare-file FILE (.wav or .flac) also writes the original, aligned with the master and\n"
+           "--compare-file FILE (any output type) also writes the original, aligned with the master and\n"
            "matched to its loudness as the COMPARE key plays it, to A/B the two at equal loudness.\n";
 }
 
@@ -42,7 +48,51 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         }
         else if (arg == "--float")
         {
-            options.floatOutput = true;
+            options.format.bits = DeliveryFormat::Bits::float32;
+        }
+        else if (arg == "--bits")
+        {
+            const auto value = reader.valueOf ("--bits");
+            if (! value)
+                return std::nullopt;
+            if (*value == "16") options.format.bits = DeliveryFormat::Bits::sixteen;
+            else if (*value == "24") options.format.bits = DeliveryFormat::Bits::twentyFour;
+            else if (*value == "32f") options.format.bits = DeliveryFormat::Bits::float32;
+            else
+            {
+                error = "--bits takes 16, 24 or 32f, not '" + *value + "'";
+                return std::nullopt;
+            }
+        }
+        else if (arg == "--dither")
+        {
+            const auto value = reader.valueOf ("--dither");
+            if (! value)
+                return std::nullopt;
+            if (*value == "tpdf") options.format.dither = Dither::Kind::tpdf;
+            else if (*value == "shaped") options.format.dither = Dither::Kind::shaped;
+            else if (*value == "none") options.format.dither = Dither::Kind::none;
+            else
+            {
+                error = "--dither takes tpdf, shaped or none, not '" + *value + "'";
+                return std::nullopt;
+            }
+        }
+        else if (arg == "--rate")
+        {
+            const auto value = reader.valueOf ("--rate");
+            if (! value)
+                return std::nullopt;
+            options.rate = value->getIntValue();
+            if (! value->containsOnly ("0123456789") || options.rate < 8000.0 || options.rate > 384000.0)
+            {
+                error = "--rate takes a sample rate in Hz from 8000 to 384000, not '" + *value + "'";
+                return std::nullopt;
+            }
+        }
+        else if (arg == "--codec-check")
+        {
+            options.codecCheck = true;
         }
         else if (arg == "--single-pass")
         {
@@ -94,7 +144,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
                 return std::nullopt;
             if (value->isEmpty())
             {
-                error = "--compare-file takes a .wav or .flac file";
+                error = "--compare-file takes an output file";
                 return std::nullopt;
             }
             options.compareFile = cwd.getChildFile (*value);

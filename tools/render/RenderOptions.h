@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AudioFileWriter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -14,7 +16,9 @@ struct RenderOptions
     std::vector<std::pair<juce::String, juce::String>> settings;   // --set id=value, in order
     int blockSize = 512;
     bool jsonReport = false;
-    bool floatOutput = false;
+    DeliveryFormat format;     // --bits, --dither (--float is --bits 32f)
+    double rate = 0.0;         // --rate: convert before mastering; 0 keeps the input's
+    bool codecCheck = false;   // --codec-check
     bool singlePass = false;   // with KEL AI on: master while listening, without a listening pass first
     juce::File compareFile;    // --compare-file: the original, aligned and level-matched to the master
     std::optional<double> targetLufs;   // --target-lufs: render again until the output is this loud

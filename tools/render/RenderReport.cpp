@@ -188,11 +188,22 @@ juce::var RenderReport::targetJson (const LoudnessSearch& search)
     return juce::var (t);
 }
 
+juce::StringArray RenderReport::codecLines() const
+{
+    const auto& mode = targetModeTable[(size_t) juce::jlimit (0, numTargetModes - 1, modeIndex)];
+    return describeCodecResults (codecs, mode.peakTargetDb, targetModeChoiceNames()[modeIndex]);
+}
+
 juce::String RenderReport::asText() const
 {
     juce::StringArray lines;
     lines.add ("Mastered " + (input == juce::File() ? juce::String ("the demo programme") : input.getFileName())
                + " -> " + output.getFullPathName());
+    if (inputRate > 0.0 && std::abs (inputRate - sampleRate) > 0.5)
+        lines.add ("Converted from " + juce::String (inputRate, 0) + " Hz to " + juce::String (sampleRate, 0)
+                   + " Hz before mastering (libsoxr, very high quality)");
+    if (delivery.isNotEmpty())
+        lines.add ("Delivered as " + delivery);
     lines.add (juce::String (channels) + " channel(s), " + juce::String (sampleRate, 0) + " Hz, "
                + juce::String (lengthSamples) + " samples; latency removed: " + juce::String (render.latencySamples) + " samples");
     lines.add (loudnessLine ("Input:  ", render.input));
@@ -202,6 +213,7 @@ juce::String RenderReport::asText() const
     lines.add ("Limiting on the loudest section: " + juce::String (render.loudestSectionLimitingDb, 1) + " dB");
     if (loudnessTarget)
         lines.addArray (targetLines (*loudnessTarget, "output"));
+    lines.addArray (codecLines());
     if (comparisonFile != juce::File())
         lines.add ("Original, level-matched for comparison -> " + comparisonFile.getFullPathName()
                    + " (last match " + juce::String (render.pluginMeters.compareMatchDb, 1) + " dB)");
@@ -238,6 +250,25 @@ juce::var RenderReport::asJson() const
     o->setProperty ("input", input == juce::File() ? juce::var() : juce::var (input.getFullPathName()));
     o->setProperty ("output", output.getFullPathName());
     o->setProperty ("sampleRate", sampleRate);
+    o->setProperty ("inputSampleRate", inputRate > 0.0 ? inputRate : sampleRate);
+    o->setProperty ("delivery", delivery);
+    if (! codecs.empty())
+    {
+        const auto& mode = targetModeTable[(size_t) juce::jlimit (0, numTargetModes - 1, modeIndex)];
+        juce::Array<juce::var> list;
+        for (const auto& c : codecs)
+        {
+            auto* j = new juce::DynamicObject();
+            j->setProperty ("codec", c.codec);
+            j->setProperty ("integratedLufs", number (c.integratedLufs));
+            j->setProperty ("truePeakDbtp", number (c.truePeakDbtp));
+            j->setProperty ("kilobitsPerSecond", number (c.kilobitsPerSecond));
+            j->setProperty ("overCeiling", c.truePeakDbtp > mode.peakTargetDb + 0.05);
+            j->setProperty ("overMinusOneDbtp", c.truePeakDbtp > -1.0 + 0.05);
+            list.add (juce::var (j));
+        }
+        o->setProperty ("codecCheck", list);
+    }
     o->setProperty ("channels", channels);
     o->setProperty ("lengthSamples", lengthSamples);
     o->setProperty ("latencySamples", render.latencySamples);

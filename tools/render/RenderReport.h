@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CodecCheck.h"
 #include "LoudnessSearch.h"
 #include "OfflineRender.h"
 
@@ -30,6 +31,12 @@ struct RenderReport
     std::optional<AnalysisFigures> heardFirst;   // after listening to the whole file first
     std::optional<LoudnessSearch> loudnessTarget;   // the passes of --target-lufs, when given
     juce::File comparisonFile;                      // --compare-file, when given
+    double inputRate = 0.0;                         // before --rate converted it (sampleRate after)
+    juce::String delivery;                          // container, word length and dither
+    std::vector<CodecResult> codecs;                // --codec-check
+
+    // The codec check's lines, judged against the target's ceiling.
+    juce::StringArray codecLines() const;
 
     static RenderReport gather (const juce::File& in, const juce::File& out, const RenderSource& source,
                                 const RenderResult& result, KelvaneProcessor& processor,

@@ -1,6 +1,7 @@
 // kelvane-render: masters audio files from the command line with the Kelvane processor and
 // reports the loudness before and after.
 #include "AlbumRender.h"
+#include "CodecCheck.h"
 #include "FileMaster.h"
 #include "RenderOptions.h"
 #include "RenderReport.h"
@@ -64,19 +65,19 @@ namespace
         setup.demo = options.demo;
         setup.settings = options.settings;
         setup.blockSize = options.blockSize;
-        setup.floatOutput = options.floatOutput;
+        setup.format = options.format;
+        setup.rate = options.rate;
         setup.singlePass = options.singlePass;
         setup.compareFile = options.compareFile;
         return setup;
     }
 
+    // The container and word length (the rate is checked once the input is known).
     juce::String checkOutput (const RenderOptions& options, const juce::File& output)
     {
-        const auto extension = output.getFileExtension().toLowerCase();
-        if (extension != ".wav" && extension != ".flac")
-            return "the output must end in .wav or .flac: " + output.getFullPathName();
-        if (options.floatOutput && extension == ".flac")
-            return "FLAC stores whole numbers; --float needs a .wav output";
+        juce::String reason;
+        if (options.format.formatFor (output, 48000.0, reason) == 0)
+            return reason;
         if (! output.getParentDirectory().isDirectory())
             return "the output folder does not exist: " + output.getParentDirectory().getFullPathName();
         return {};
@@ -132,6 +133,13 @@ namespace
 
         auto report = master.report (kept);
         report.loudnessTarget = search;
+        if (options.codecCheck)
+        {
+            juce::String problem;
+            report.codecs = checkCodecs (master.keptAudio (problem), report.sampleRate, problem);
+            if (problem.isNotEmpty())
+                return fail (failed, "--codec-check: " + problem);
+        }
         if (search && ! search->reached())
             std::cerr << "kelvane-render: " << RenderReport::heldByLimitingWarning (*search) << '\n';
         report.comparisonFile = options.compareFile;
