@@ -10,6 +10,8 @@
 
 #include <limits>
 
+#include <sndfile.h>
+
 namespace
 {
     ToolRun render (const juce::StringArray& args, bool captureStdErr = false)
@@ -550,5 +552,68 @@ TEST_F (RenderTool, CompareFileIsTheOriginalAlignedAndMatchedToTheMaster)
         const auto refusedRun = render (r.args, true);
         EXPECT_EQ (refusedRun.exitCode, 2) << r.says;
         EXPECT_TRUE (refusedRun.output.contains (r.says)) << refusedRun.output;
+    }
+}
+
+TEST_F (RenderTool, DeliversAtTheAskedRateAndWordLengthWithTagsAndACodecCheck)
+{
+    // A tagged 96 kHz master-to-be, delivered to 44.1 kHz / 16-bit with shaped dither.
+    const auto in = dir.getChildFile ("song96.wav"), out = dir.getChildFile ("song-cd.flac");
+    {
+        SF_INFO info {};
+        info.samplerate = 96000;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* f = sf_open (in.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        ASSERT_NE (f, nullptr);
+        sf_set_string (f, SF_STR_TITLE, "Night Drive");
+        sf_set_string (f, SF_STR_ARTIST, "The Quorvels");
+        const auto song = Songs::make ({ { 6.0, -16.0f, -60.0f } }, 96000.0);
+        std::vector<float> frames ((size_t) song.getNumSamples() * 2);
+        for (int i = 0; i < song.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                frames[(size_t) (2 * i + c)] = song.getSample (c, i);
+        sf_writef_float (f, frames.data(), song.getNumSamples());
+        sf_close (f);
+    }
+
+    const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--rate", "44100", "--bits", "16", "--dither", "shaped",
+                               "--codec-check", "--report", "json", "--set", "mode=Streaming" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto report = juce::JSON::parse (run.output);
+    EXPECT_EQ ((double) report["inputSampleRate"], 96000.0);
+    EXPECT_EQ ((double) report["sampleRate"], 44100.0);
+    EXPECT_TRUE (report["delivery"].toString().contains ("16-bit")) << report["delivery"].toString();
+    EXPECT_TRUE (report["delivery"].toString().contains ("noise-shaped")) << report["delivery"].toString();
+    ASSERT_EQ (report["codecCheck"].size(), 2);
+    EXPECT_TRUE (report["codecCheck"][0]["codec"].toString().startsWith ("MP3"));
+    EXPECT_TRUE (std::isfinite ((double) report["codecCheck"][1]["truePeakDbtp"]));
+
+    SF_INFO info {};
+    SNDFILE* f = sf_open (out.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    ASSERT_NE (f, nullptr);
+    EXPECT_EQ (info.samplerate, 44100);
+    EXPECT_EQ (info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+    EXPECT_EQ (info.frames, 6 * 44100);
+    EXPECT_STREQ (sf_get_string (f, SF_STR_TITLE), "Night Drive");
+    EXPECT_STREQ (sf_get_string (f, SF_STR_ARTIST), "The Quorvels");
+    sf_close (f);
+
+    // A lossy preview says it is one; a preview at a rate its codec lacks is refused with the way out.
+    const auto preview = render ({ in.getFullPathName(), dir.getChildFile ("song.mp3").getFullPathName(), "--rate", "48000" });
+    EXPECT_EQ (preview.exitCode, 0);
+    EXPECT_TRUE (preview.output.contains ("lossy preview")) << preview.output;
+    EXPECT_GT (dir.getChildFile ("song.mp3").getSize(), 1000);
+    const auto opus = render ({ in.getFullPathName(), dir.getChildFile ("song.opus").getFullPathName(), "--rate", "44100" }, true);
+    EXPECT_EQ (opus.exitCode, 2);
+    EXPECT_TRUE (opus.output.contains ("--rate 48000")) << opus.output;
+
+    for (const auto& bad : { juce::StringArray { "--bits", "20" }, juce::StringArray { "--dither", "noise" }, juce::StringArray { "--rate", "1000" } })
+    {
+        juce::StringArray args { in.getFullPathName(), dir.getChildFile ("x.wav").getFullPathName() };
+        args.addArray (bad);
+        const auto refused = render (args, true);
+        EXPECT_EQ (refused.exitCode, 2) << bad.joinIntoString (" ");
+        EXPECT_TRUE (refused.output.contains (bad[0])) << refused.output;
     }
 }

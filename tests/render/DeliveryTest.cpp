@@ -1,0 +1,331 @@
+#include "../support/TempFolder.h"
+#include "../support/Ebur128Reference.h"
+#include "render/AudioFileWriter.h"
+#include "render/CodecCheck.h"
+#include "render/InputAudio.h"
+#include "render/Resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// The delivery step on its own: word length and dither, sample-rate conversion, the files
+// libsndfile reads and writes, tags, and the codec check.
+namespace
+{
+    juce::AudioBuffer<float> sine (int channels, double seconds, double hz, double rate, double dbfs)
+    {
+        juce::AudioBuffer<float> b (channels, (int) (seconds * rate));
+        const double a = std::pow (10.0, dbfs / 20.0);
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            for (int c = 0; c < channels; ++c)
+                b.setSample (c, i, (float) (a * std::sin (2.0 * M_PI * hz * i / rate)));
+        return b;
+    }
+
+    // The amplitude of one frequency in a channel, by least squares against a sine and a
+    // cosine over whole cycles: exact for the tone, blind to everything else.
+    double amplitudeAt (const juce::AudioBuffer<float>& b, double hz, double rate, int from = 0, int channel = 0, int to = -1)
+    {
+        double s = 0.0, c = 0.0;
+        const int n = (to < 0 ? b.getNumSamples() : to) - from;
+        for (int i = 0; i < n; ++i)
+        {
+            const double phase = 2.0 * M_PI * hz * (from + i) / rate;
+            s += b.getSample (channel, from + i) * std::sin (phase);
+            c += b.getSample (channel, from + i) * std::cos (phase);
+        }
+        return 2.0 * std::hypot (s, c) / n;
+    }
+
+    double rmsDb (const juce::AudioBuffer<float>& b, int from = 0, int to = -1)
+    {
+        to = to < 0 ? b.getNumSamples() : to;
+        double sum = 0.0;
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = from; i < to; ++i)
+                sum += (double) b.getSample (c, i) * b.getSample (c, i);
+        return 10.0 * std::log10 (sum / (b.getNumChannels() * (to - from)) + 1e-30);
+    }
+
+    // Power in a band, by averaging the squared amplitudes of tones across it.
+    double bandDb (const juce::AudioBuffer<float>& b, double rate, double lowHz, double highHz)
+    {
+        double sum = 0.0;
+        int n = 0;
+        for (double hz = lowHz; hz <= highHz; hz += (highHz - lowHz) / 24.0, ++n)
+            sum += std::pow (amplitudeAt (b, hz, rate), 2.0);
+        return 10.0 * std::log10 (sum / n + 1e-30);
+    }
+
+    class Delivery : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { dir = makeTempFolder ("kelvane-delivery"); }
+        void TearDown() override { dir.deleteRecursively(); }
+
+        // Written through the renderer's writer, read back through its reader.
+        juce::AudioBuffer<float> roundTrip (const juce::AudioBuffer<float>& audio, double rate, const char* name,
+                                            DeliveryFormat format, const SoundFileTags& tags = {}, InputAudio* readBack = nullptr)
+        {
+            const auto file = dir.getChildFile (name);
+            juce::String error;
+            auto writer = AudioFileWriter::open (file, file, rate, audio.getNumChannels(), format, tags, error);
+            EXPECT_NE (writer, nullptr) << error;
+            if (writer == nullptr)
+                return {};
+            EXPECT_TRUE (writer->write (audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples()));
+            EXPECT_TRUE (writer->finish());
+            auto read = InputAudio::load (file);
+            EXPECT_TRUE (read.ok()) << read.error;
+            if (readBack != nullptr)
+                *readBack = read;
+            return read.audio;
+        }
+
+        juce::File dir;
+    };
+
+    DeliveryFormat sixteenBit (Dither::Kind dither)
+    {
+        DeliveryFormat f;
+        f.bits = DeliveryFormat::Bits::sixteen;
+        f.dither = dither;
+        return f;
+    }
+}
+
+TEST_F (Delivery, TpdfKeepsATinySineAndLeavesNoTruncationHarmonics)
+{
+    const double rate = 44100.0;
+    // -100 dBFS is a third of a 16-bit step: plain rounding loses it, dither keeps it.
+    const auto faint = sine (1, 10.0, 1000.0, rate, -100.0);
+    const auto dithered = roundTrip (faint, rate, "faint-tpdf.wav", sixteenBit (Dither::Kind::tpdf));
+    const auto rounded = roundTrip (faint, rate, "faint-none.wav", sixteenBit (Dither::Kind::none));
+    EXPECT_NEAR (20.0 * std::log10 (amplitudeAt (dithered, 1000.0, rate)), -100.0, 1.0);
+    EXPECT_EQ (rounded.getMagnitude (0, rounded.getNumSamples()), 0.0f);
+
+    // At -90 dBFS rounding makes a staircase whose odd harmonics stand far above the noise;
+    // with TPDF they are gone into it.
+    const auto low = sine (1, 10.0, 1000.0, rate, -90.0);
+    const auto lowDithered = roundTrip (low, rate, "low-tpdf.wav", sixteenBit (Dither::Kind::tpdf));
+    const auto lowRounded = roundTrip (low, rate, "low-none.wav", sixteenBit (Dither::Kind::none));
+    const double floorDb = 20.0 * std::log10 (amplitudeAt (lowDithered, 1234.5, rate) + 1e-12);
+    for (double harmonic : { 3000.0, 5000.0 })
+    {
+        SCOPED_TRACE (harmonic);
+        EXPECT_GT (20.0 * std::log10 (amplitudeAt (lowRounded, harmonic, rate)), floorDb + 15.0);
+        EXPECT_LT (20.0 * std::log10 (amplitudeAt (lowDithered, harmonic, rate) + 1e-12), floorDb + 10.0);
+    }
+}
+
+TEST_F (Delivery, DitherNoiseSitsWhereTheoryPutsItAndShapingMovesItUp)
+{
+    const double rate = 44100.0;
+    // A signal far below the step, so what comes back is the dither and rounding noise alone.
+    const auto quiet = sine (2, 4.0, 997.0, rate, -130.0);
+    const auto tpdf = roundTrip (quiet, rate, "floor-tpdf.wav", sixteenBit (Dither::Kind::tpdf));
+    const auto shaped = roundTrip (quiet, rate, "floor-shaped.wav", sixteenBit (Dither::Kind::shaped));
+
+    // TPDF of ±1 step plus rounding: a quarter of a step squared, -96.3 dBFS RMS at 16 bits.
+    EXPECT_NEAR (rmsDb (tpdf), -96.3, 0.3);
+
+    // Shaped: less noise where hearing is keenest (2 to 5 kHz), more above 15 kHz.
+    EXPECT_LT (bandDb (shaped, rate, 2000.0, 5000.0), bandDb (tpdf, rate, 2000.0, 5000.0) - 8.0);
+    EXPECT_GT (bandDb (shaped, rate, 16000.0, 20000.0), bandDb (tpdf, rate, 16000.0, 20000.0) + 6.0);
+}
+
+TEST_F (Delivery, DigitalSilenceStaysDigitalSilence)
+{
+    for (auto kind : { Dither::Kind::tpdf, Dither::Kind::shaped })
+    {
+        juce::AudioBuffer<float> audio (2, 44100);
+        audio.clear();
+        // A burst, then silence: the shaping filter's memory must not ring into the silence.
+        for (int i = 0; i < 1000; ++i)
+            audio.setSample (0, i, 0.5f * (float) std::sin (i * 0.3));
+        const auto back = roundTrip (audio, 44100.0, kind == Dither::Kind::tpdf ? "s-tpdf.wav" : "s-shaped.wav", sixteenBit (kind));
+        EXPECT_EQ (back.getMagnitude (0, 1000, back.getNumSamples() - 1000), 0.0f);
+        EXPECT_EQ (back.getMagnitude (1, 0, back.getNumSamples()), 0.0f);
+    }
+}
+
+TEST_F (Delivery, SampleRateConversionIsFlatToTwentyKilohertzAndLeavesNothingElse)
+{
+    struct Row { double from, to; };
+    for (const auto& row : { Row { 96000.0, 44100.0 }, Row { 44100.0, 48000.0 } })
+    {
+        SCOPED_TRACE (juce::String (row.from) + " -> " + juce::String (row.to));
+        for (double hz : { 40.0, 1000.0, 10000.0, 17000.0, 20000.0 })
+        {
+            SCOPED_TRACE (hz);
+            const auto in = sine (1, 1.0, hz, row.from, -6.0);
+            juce::String error;
+            const auto out = resample (in, row.from, row.to, error);
+            ASSERT_TRUE (error.isEmpty()) << error;
+            EXPECT_EQ (out.getNumSamples(), (int) std::llround (in.getNumSamples() * row.to / row.from));
+            // Away from the tone's abrupt start and end, where any filter rings.
+            const int settled = (int) (0.1 * row.to), end = out.getNumSamples() - settled;
+            const double a = amplitudeAt (out, hz, row.to, settled, 0, end);
+            EXPECT_NEAR (20.0 * std::log10 (a / std::pow (10.0, -6.0 / 20.0)), 0.0, 0.01);
+
+            // Whatever is not the tone (images, aliases, ripple products) stays below -120 dB.
+            double s = 0.0, c = 0.0;
+            for (int i = settled; i < end; ++i)
+            {
+                s += out.getSample (0, i) * std::sin (2.0 * M_PI * hz * i / row.to);
+                c += out.getSample (0, i) * std::cos (2.0 * M_PI * hz * i / row.to);
+            }
+            const double phase = std::atan2 (c, s);
+            juce::AudioBuffer<float> residual (out);
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                residual.setSample (0, i, out.getSample (0, i) - (float) (a * std::sin (2.0 * M_PI * hz * i / row.to + phase)));
+            EXPECT_LT (rmsDb (residual, settled, end) - rmsDb (out, settled, end), -120.0);
+        }
+
+        // A tone above the new Nyquist frequency is removed, not folded back.
+        if (row.to < row.from)
+        {
+            const auto above = sine (1, 1.0, 30000.0, row.from, -6.0);
+            juce::String error;
+            const auto out = resample (above, row.from, row.to, error);
+            EXPECT_LT (rmsDb (out, (int) (0.1 * row.to), out.getNumSamples() - (int) (0.1 * row.to)) - rmsDb (above), -120.0);
+        }
+    }
+}
+
+TEST_F (Delivery, EveryFormatLibsndfileWritesIsReadBack)
+{
+    const double rate = 48000.0;
+    const auto music = sine (2, 2.0, 440.0, rate, -12.0);
+    struct Row { const char* name; int format; bool lossy; };
+    const Row rows[] {
+        { "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, false },
+        { "a.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, false },
+        { "a.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, false },
+        { "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, false },
+        { "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false },
+        { "a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true },
+        { "a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, true },
+        { "a.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, true },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto file = dir.getChildFile (row.name);
+        SF_INFO info {};
+        info.samplerate = (int) rate;
+        info.channels = 2;
+        info.format = row.format;
+        {
+            SoundFileHandle out (sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info));
+            ASSERT_NE (out, nullptr) << sf_strerror (nullptr);
+            std::vector<float> interleaved ((size_t) music.getNumSamples() * 2);
+            for (int i = 0; i < music.getNumSamples(); ++i)
+                for (int c = 0; c < 2; ++c)
+                    interleaved[(size_t) (2 * i + c)] = music.getSample (c, i);
+            sf_writef_float (out.get(), interleaved.data(), music.getNumSamples());
+        }
+        const auto read = InputAudio::load (file);
+        ASSERT_TRUE (read.ok()) << read.error;
+        EXPECT_EQ (read.sampleRate, rate);
+        EXPECT_EQ (read.audio.getNumChannels(), 2);
+        if (row.lossy)
+            EXPECT_NEAR (read.audio.getNumSamples(), music.getNumSamples(), 2048);
+        else
+            EXPECT_EQ (read.audio.getNumSamples(), music.getNumSamples());
+        EXPECT_NEAR (20.0 * std::log10 (amplitudeAt (read.audio, 440.0, rate, 4800)), -12.0, row.lossy ? 0.5 : 0.01);
+    }
+}
+
+TEST_F (Delivery, TagsAreCarriedWhereTheFormatHoldsThem)
+{
+    SoundFileTags tags;
+    tags.entries = { { SF_STR_TITLE, "Night Drive" }, { SF_STR_ARTIST, "The Quorvels" }, { SF_STR_ALBUM, "Tape Two" },
+                     { SF_STR_DATE, "2026-11-02" }, { SF_STR_COMMENT, juce::String::fromUTF8 ("mix 7 \xe2\x80\x94 final") } };
+    const auto audio = sine (2, 0.5, 440.0, 44100.0, -12.0);
+    for (const char* name : { "tagged.wav", "tagged.flac", "tagged.aiff" })
+    {
+        SCOPED_TRACE (name);
+        InputAudio read;
+        DeliveryFormat format;
+        roundTrip (audio, 44100.0, name, format, tags, &read);
+        EXPECT_EQ (read.tags.get (SF_STR_TITLE), "Night Drive");
+        EXPECT_EQ (read.tags.get (SF_STR_ARTIST), "The Quorvels");
+        if (juce::String (name) != "tagged.aiff")   // AIFF has no album or date field
+        {
+            EXPECT_EQ (read.tags.get (SF_STR_DATE), "2026-11-02");
+            EXPECT_EQ (read.tags.get (SF_STR_COMMENT), juce::String::fromUTF8 ("mix 7 \xe2\x80\x94 final"));
+        }
+    }
+}
+
+TEST_F (Delivery, WavIsWrittenAsRf64ThatStaysPlainWavUnderFourGigabytes)
+{
+    DeliveryFormat format;
+    juce::String reason;
+    const auto wav = dir.getChildFile ("x.wav");
+    EXPECT_EQ (format.formatFor (wav, 48000.0, reason) & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
+
+    roundTrip (sine (2, 0.2, 440.0, 48000.0, -12.0), 48000.0, "x.wav", format);
+    juce::MemoryBlock head;
+    ASSERT_TRUE (wav.loadFileAsData (head));
+    EXPECT_EQ (juce::String (static_cast<const char*> (head.getData()), 4), "RIFF");   // auto-downgraded
+
+    // The word lengths land in the file as asked.
+    for (auto [bits, sub] : { std::pair { DeliveryFormat::Bits::sixteen, SF_FORMAT_PCM_16 },
+                              { DeliveryFormat::Bits::twentyFour, SF_FORMAT_PCM_24 }, { DeliveryFormat::Bits::float32, SF_FORMAT_FLOAT } })
+    {
+        format.bits = bits;
+        roundTrip (sine (2, 0.2, 440.0, 48000.0, -12.0), 48000.0, "bits.wav", format);
+        SF_INFO info {};
+        SoundFileHandle f (sf_open (dir.getChildFile ("bits.wav").getFullPathName().toRawUTF8(), SFM_READ, &info));
+        ASSERT_NE (f, nullptr);
+        EXPECT_EQ (info.format & SF_FORMAT_SUBMASK, sub);
+    }
+}
+
+TEST_F (Delivery, CodecCheckReportsWhatTheDecodedEncodesMeasure)
+{
+    // Pink-ish noise peaking near full scale: encoders move its peaks.
+    const double rate = 44100.0;
+    juce::AudioBuffer<float> master (2, (int) (6.0 * rate));
+    juce::Random random (11);
+    float lp[2] {};
+    for (int i = 0; i < master.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            lp[c] = 0.9f * lp[c] + 0.1f * (random.nextFloat() * 2.0f - 1.0f);
+            master.setSample (c, i, juce::jlimit (-0.89f, 0.89f, 4.0f * lp[c]));
+        }
+
+    juce::String error;
+    const auto results = checkCodecs (master, rate, error);
+    ASSERT_EQ (results.size(), 2u) << error;
+    EXPECT_NEAR (results[0].kilobitsPerSecond, 320.0, 8.0);
+    EXPECT_NEAR (results[1].kilobitsPerSecond, 160.0, 12.0);
+
+    // The same encodes made here and measured with the tests' own libebur128 reference.
+    for (size_t k = 0; k < results.size(); ++k)
+    {
+        SCOPED_TRACE (results[k].codec);
+        const bool opus = k == 1;
+        const double encodeRate = opus ? 48000.0 : rate;
+        juce::AudioBuffer<float> source = opus ? resample (master, rate, 48000.0, error) : master;
+        MemoryAudioFile encoded;
+        auto writer = AudioFileWriter::open (encoded, opus ? (SF_FORMAT_OGG | SF_FORMAT_OPUS) : (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III),
+                                             opus ? (510.0 - 160.0) / (510.0 - 6.0) : 0.0, encodeRate, 2, error);
+        ASSERT_NE (writer, nullptr) << error;
+        writer->write (source.getArrayOfReadPointers(), 2, source.getNumSamples());
+        writer->finish();
+        const auto decoded = InputAudio::load (encoded.bytes().data(), encoded.bytes().size(), "encode");
+        ASSERT_TRUE (decoded.ok()) << decoded.error;
+        EXPECT_NEAR (results[k].integratedLufs, Ebur128Reference::integratedLufs (decoded.audio, decoded.sampleRate), 0.05);
+        EXPECT_NEAR (results[k].truePeakDbtp, Ebur128Reference::truePeakDb (decoded.audio, decoded.sampleRate), 0.05);
+    }
+
+    // Over -1 dBTP after the encoder is said, with the way out.
+    const auto lines = describeCodecResults (results, -1.0, "Streaming");
+    EXPECT_TRUE (lines[0].contains ("over")) << lines[0];
+    EXPECT_TRUE (lines[0].contains ("truepeak=on")) << lines[0];
+}
