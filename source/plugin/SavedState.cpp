@@ -1,5 +1,6 @@
 #include "SavedState.h"
 #include "ParameterIds.h"
+#include "text/Utf8.h"
 
 #include <cmath>
 
@@ -49,7 +50,8 @@ namespace
     }
 
     // JUCE's XML parser steps through UTF-8 by lead bytes alone and reads past the end of
-    // malformed text, so a damaged block is refused here before it is parsed. The block is
+    // malformed text, and it writes back names it could not read the same way again, so a
+    // block that is not well-formed UTF-8 is refused whole before it is parsed. The block is
     // "VC2!", the text's length, the text and a zero byte.
     std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
     {
@@ -59,10 +61,35 @@ namespace
 
         const auto* bytes = static_cast<const char*> (data);
         const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-        if (textLength <= 0 || ! juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (sizeInBytes - 8, textLength)))
+        if (textLength <= 0 || ! Utf8::isWellFormed (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, textLength)))
             return {};
 
         return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    }
+
+    juce::ValueTree understood (const juce::ValueTree& parsed, juce::AudioProcessorValueTreeState& parameters)
+    {
+        // Only what this reader understands is taken: the finish on the root, and a PARAM
+        // element with an id and a value for each known parameter (the first, should one be
+        // repeated). Anything else, elements, attributes or text, is left out here, so what is
+        // loaded is exactly what is saved again and loads the same.
+        juce::ValueTree tree (parameters.state.getType());
+        if (parsed.hasProperty (StateProperty::walnut))
+            tree.setProperty (StateProperty::walnut, parsed.getProperty (StateProperty::walnut), nullptr);
+
+        for (const auto& child : parsed)
+        {
+            if (! child.hasType ("PARAM") || ! child.hasProperty (idProperty) || ! child.hasProperty (valueProperty))
+                continue;
+            const auto id = child.getProperty (idProperty).toString();
+            if (parameters.getParameter (id) == nullptr || tree.getChildWithProperty (idProperty, id).isValid())
+                continue;
+            juce::ValueTree param ("PARAM");
+            param.setProperty (idProperty, id, nullptr);
+            param.setProperty (valueProperty, child.getProperty (valueProperty), nullptr);
+            tree.appendChild (param, nullptr);
+        }
+        return tree;
     }
 }
 
@@ -101,10 +128,11 @@ namespace SavedState
         if (xml == nullptr)
             return;
 
-        auto tree = juce::ValueTree::fromXml (*xml);
-        if (! tree.isValid())
+        const auto parsed = juce::ValueTree::fromXml (*xml);
+        if (! parsed.isValid() || parsed.getType() != parameters.state.getType())
             return;
 
+        auto tree = understood (parsed, parameters);
         sanitise (tree, parameters);
 
         // States saved before the true-peak switch existed reopen with it off, as they sounded.
@@ -118,4 +146,5 @@ namespace SavedState
 
         parameters.replaceState (tree);
     }
+
 }

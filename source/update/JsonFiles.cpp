@@ -1,4 +1,5 @@
 #include "JsonFiles.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 
@@ -93,7 +94,7 @@ namespace qvupdate
         if (utf16)
             return parseJson (juce::String::createStringFromData (bytes, (int) size));
         const int start = lead (0) == 0xef && lead (1) == 0xbb && lead (2) == 0xbf ? 3 : 0;   // UTF-8's mark
-        if (! juce::CharPointer_UTF8::isValidString (bytes + start, length - start))
+        if (! Utf8::isWellFormed (bytes + start, (size_t) (length - start)))
             return {};
         return parseJson (juce::String::fromUTF8 (bytes + start, length - start));
     }

@@ -18,12 +18,13 @@ namespace
     // dsp -> mastering -> plugin -> editor; update beside the plug-in layer; widgets under the
     // editor, knowing nothing of the processor.
     const std::map<std::string, std::set<std::string>> mayInclude {
+        { "text",      { "text" } },
         { "dsp",       { "dsp" } },
         { "mastering", { "dsp", "mastering" } },
-        { "plugin",    { "dsp", "mastering", "plugin" } },
-        { "update",    { "update" } },
+        { "plugin",    { "text", "dsp", "mastering", "plugin" } },
+        { "update",    { "text", "update" } },
         { "widgets",   { "widgets" } },
-        { "editor",    { "dsp", "mastering", "plugin", "update", "widgets", "editor" } },
+        { "editor",    { "text", "dsp", "mastering", "plugin", "update", "widgets", "editor" } },
     };
 
     std::string layerOf (const fs::path& sourceRoot, const fs::path& file)

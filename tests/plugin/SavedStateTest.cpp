@@ -126,6 +126,13 @@ TEST (SavedState, DamagedBlocksLeaveParametersInRangeAndFinite)
     // Malformed UTF-8 made JUCE's XML parser read past the end of the text (found by fuzzing).
     cases.push_back ({ "malformed UTF-8", blockWith ("<Kelvane walnut=\"1\"><PARAM id=\"drive\" value=\"9\"/>\xd9lue</Kelv\xe1ne>"), true });
     cases.push_back ({ "cut inside a character", blockWith ("<Kelvane><PARAM id=\"drive\" value=\"9\"/></Kelvane>\xe2\x82"), true });
+    // An element named with the overlong pair C1 B2, which JUCE's own check let through (found
+    // by twenty minutes of fuzzing): the whole block is refused.
+    {
+        juce::MemoryBlock found;
+        EXPECT_TRUE (fixture ("state-mix-lost-on-resave.bin").loadFileAsData (found));
+        cases.push_back ({ "overlong UTF-8 in an element name", found, true });
+    }
     cases.push_back ({ "out of range", blockWith ("<Kelvane><PARAM id=\"input\" value=\"99\"/><PARAM id=\"mode\" value=\"17\"/>"
                                                   "<PARAM id=\"mix\" value=\"-40\"/></Kelvane>"), false });
     cases.push_back ({ "not numbers", blockWith ("<Kelvane><PARAM id=\"drive\" value=\"loud\"/><PARAM id=\"bias\" value=\"\"/></Kelvane>"), false });
@@ -162,6 +169,42 @@ TEST (SavedState, DamagedBlocksLeaveParametersInRangeAndFinite)
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ (*p.parameters.getRawParameterValue (ParamId::drive), 6.0f);
     EXPECT_FLOAT_EQ (*p.parameters.getRawParameterValue (ParamId::input), 12.0f);
+}
+
+TEST (SavedState, WhatIsLoadedSavesToWhatLoadsTheSame)
+{
+    // Elements, attributes and text the reader does not know, in any place, are left out the
+    // same way every time: load, save, load again gives the same parameters and finish.
+    const std::vector<std::string> documents {
+        "<Kelvane walnut=\"1\">0\"/><PARAM id=\"mix\" value=\"61.0\"/><PARAM id=\"output\" value=\"-3\"/></Kelvane>",
+        "<Kelvane walnut=\"1\" colour=\"red\"><Odd><PARAM id=\"mix\" value=\"20\"/></Odd><PARAM id=\"mix\" value=\"61\"/></Kelvane>",
+        "<Kelvane><PARAMS id=\"mix\" value=\"20\"/><PARAM id=\"mix\" value=\"61\" extra=\"x\">text</PARAM>"
+        "<PARAM id=\"nothing\" value=\"3\"/><PARAM id=\"drive\"/></Kelvane>",
+        "<Kelvane walnut=\"1\"><PARAM id=\"mix\" value=\"61\"/><PARAM id=\"mix\" value=\"10\"/>tail</Kelvane>",
+    };
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE (document);
+        KelvaneProcessor first;
+        setRealValue (first, ParamId::drive, 6.0f);
+        const auto block = blockWith (document);
+        first.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (*first.parameters.getRawParameterValue (ParamId::mix), 61.0f);
+
+        juce::MemoryBlock saved;
+        first.getStateInformation (saved);
+        KelvaneProcessor second;
+        second.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (valuesOf (second), valuesOf (first));
+        EXPECT_EQ ((bool) second.parameters.state.getProperty (StateProperty::walnut, false),
+                   (bool) first.parameters.state.getProperty (StateProperty::walnut, false));
+
+        juce::MemoryBlock savedAgain;
+        second.getStateInformation (savedAgain);
+        KelvaneProcessor third;
+        third.setStateInformation (savedAgain.getData(), (int) savedAgain.getSize());
+        EXPECT_EQ (valuesOf (third), valuesOf (first));
+    }
 }
 
 TEST (SavedState, RepeatedAttributesLoadAndSaveAsTheFirst)
