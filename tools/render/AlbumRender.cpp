@@ -1,6 +1,7 @@
 #include "AlbumRender.h"
 #include "CodecCheck.h"
 #include "FileMaster.h"
+#include "MasterPlot.h"
 #include "LoudnessSearch.h"
 
 #include <atomic>
@@ -62,6 +63,11 @@ int renderAlbum (const RenderOptions& options)
     base.blockSize = options.blockSize;
     base.format = options.format;
     base.rate = options.rate;
+    base.trace = options.plotFolder != juce::File();
+    std::vector<MasterPlot::AlbumSong> plotted;
+    juce::StringArray plotProblems;
+    if (base.trace && ! options.plotFolder.isDirectory() && ! options.plotFolder.createDirectory())
+        plotProblems.add ("cannot make the plot folder " + options.plotFolder.getFullPathName());
     base.singlePass = options.singlePass;
     std::cerr << "listening to and checking " << inputs.size() << " file(s)\n";
     forEachInParallel (inputs.size(), [&] (int i) {
@@ -149,6 +155,16 @@ int renderAlbum (const RenderOptions& options)
                        + juce::String (report.render.loudestSectionLimitingDb, 1) + " dB; " + report.delivery);
             for (const auto& codecLine : report.codecLines())
                 lines.add ("  " + codecLine);
+            if (base.trace && plotProblems.isEmpty())
+            {
+                const auto page = options.plotFolder.getChildFile (m->output().getFileNameWithoutExtension() + ".png");
+                if (const auto problem = MasterPlot::write (MasterPlot::draw (report, *m->trace (kept), m->name() + " -> "
+                                                                              + m->output().getFileName()), page);
+                    problem.isNotEmpty())
+                    plotProblems.add (problem);
+                plotted.push_back ({ m->output().getFileNameWithoutExtension(), report.render.output.integratedLufs,
+                                     report.render.output.loudnessRangeLu, report.render.output.truePeakDbtp });
+            }
             if (codecProblem.isNotEmpty())
                 lines.add ("  --codec-check: " + codecProblem);
         }
@@ -167,6 +183,15 @@ int renderAlbum (const RenderOptions& options)
 
     if (search && ! search->all().empty() && ! search->reached())
         std::cerr << "kelvane-render: " << RenderReport::heldByLimitingWarning (*search) << '\n';
+
+    if (base.trace && plotProblems.isEmpty() && ! plotted.empty())
+        if (const auto problem = MasterPlot::write (MasterPlot::drawAlbum (plotted, options.targetLufs ? *options.targetLufs : NAN,
+                                                                           "Album: " + juce::String ((int) plotted.size()) + " songs"),
+                                                    options.plotFolder.getChildFile ("album.png"));
+            problem.isNotEmpty())
+            plotProblems.add (problem);
+    for (const auto& problem : plotProblems)
+        std::cerr << "kelvane-render: " << problem << " (the audio was written)\n";
 
     if (options.jsonReport)
     {
@@ -195,7 +220,7 @@ int renderAlbum (const RenderOptions& options)
         std::cout << lines.joinIntoString ("\n") << std::endl;
     }
 
-    if (writeFailed)
+    if (writeFailed || ! plotProblems.isEmpty())
         return 1;
     return skipped.empty() ? 0 : 2;
 }

@@ -94,7 +94,10 @@ void FileMaster::listenFirst (const Progress& progress)
     if (setup.singlePass || ! switchedOn (ParamId::kel) || ! switchedOn (ParamId::kelauto))
         return;
     auto processor = makeProcessor();
-    listenThrough (*source, *processor, setup.blockSize, [&] (double f) { if (progress) progress ("listening", f); });
+    if (setup.trace)
+        listeningTrace = std::make_unique<RenderTrace> (source->sampleRate());
+    listenThrough (*source, *processor, setup.blockSize, [&] (double f) { if (progress) progress ("listening", f); },
+                   listeningTrace.get());
     heardFirst = AnalysisFigures::of (processor->telemetry);
     listened = processor;
 }
@@ -125,10 +128,17 @@ bool FileMaster::renderPass (float correctionDb, const Progress& progress)
             return false;
     }
 
+    if (setup.trace)
+    {
+        pass.trace = std::make_shared<RenderTrace> (source->sampleRate());
+        if (listeningTrace != nullptr)
+            pass.trace->continueListeningFrom (*listeningTrace);
+    }
     pass.processor = listened != nullptr ? listened : makeProcessor();
     pass.processor->setOfflineRenderControls ({ correctionDb, listened != nullptr });
     pass.result = renderOffline (*source, *pass.processor, *writer, setup.blockSize,
-                                 [&] (double f) { if (progress) progress ("mastering", f); }, comparisonWriter.get());
+                                 [&] (double f) { if (progress) progress ("mastering", f); }, comparisonWriter.get(),
+                                 pass.trace.get());
 
     // Each file finished (its header written) before it is judged.
     const bool written = ! pass.result.writeFailed && writer->finish() && pass.file->getFile().getSize() > 0;

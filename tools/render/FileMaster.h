@@ -27,6 +27,7 @@ public:
         double rate = 0.0;        // convert to this rate before mastering; 0 keeps the input's
         bool singlePass = false;
         juce::File compareFile;   // when set: the original, aligned and level-matched, beside the master
+        bool trace = false;       // gather the data of the render's picture
     };
 
     using Progress = std::function<void (const juce::String& stage, double fraction)>;
@@ -60,6 +61,8 @@ public:
     // The kept output as written (dithered, encoded), read back; empty with problem set.
     juce::AudioBuffer<float> keptAudio (juce::String& problem) const;
     double sourceRate() const { return inputRate; }
+    // The pass's trace, when the setup asked for one (else null).
+    const RenderTrace* trace (int passIndex) const { return passes[(size_t) passIndex].trace.get(); }
     const juce::File& output() const { return setup.output; }
     juce::String name() const { return setup.demo ? juce::String ("the demo programme") : setup.input.getFileName(); }
 
@@ -67,6 +70,7 @@ private:
     struct Pass
     {
         std::unique_ptr<juce::TemporaryFile> file, comparisonFile;
+        std::shared_ptr<RenderTrace> trace;
         RenderResult result;
         std::shared_ptr<KelvaneProcessor> processor;
     };
@@ -88,6 +92,7 @@ private:
     std::shared_ptr<KelvaneProcessor> configured;   // the settings applied, never played: read, not rendered
     std::shared_ptr<KelvaneProcessor> listened;     // set once KEL AI has heard the whole song
     std::optional<AnalysisFigures> heardFirst;
+    std::unique_ptr<RenderTrace> listeningTrace;   // the sections KEL AI took while it listened first
     std::vector<Pass> passes;
     juce::String inputProblem, inputWarning, outputProblem;
 };

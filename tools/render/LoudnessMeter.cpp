@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate)
+LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate, TruePeakBy by)
     : state (ebur128_init ((unsigned) numChannels, (unsigned long) sampleRate,
-                           EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK)),
-      channels (numChannels)
+                           EBUR128_MODE_I | EBUR128_MODE_LRA | (by == TruePeakBy::libebur128 ? EBUR128_MODE_TRUE_PEAK : 0))),
+      channels (numChannels), truePeakBy (by)
 {
 }
 
@@ -21,6 +21,8 @@ void LoudnessMeter::add (const float* const* channelData, int numSamples)
             samplePeak = std::max (samplePeak, std::abs (v));
         }
     ebur128_add_frames_float (state.get(), interleaved.data(), (size_t) numSamples);
+    if (truePeakBy == TruePeakBy::chainMeter)
+        ownTruePeak.process (channelData[0], channels > 1 ? channelData[1] : nullptr, numSamples);
 }
 
 LoudnessMeter::Result LoudnessMeter::result() const
@@ -33,8 +35,11 @@ LoudnessMeter::Result LoudnessMeter::result() const
     for (int c = 0; c < channels; ++c)
     {
         double peak = 0.0;
-        if (ebur128_true_peak (state.get(), (unsigned) c, &peak) == EBUR128_SUCCESS)
-            truePeak = std::max (truePeak, peak);
+        if (truePeakBy == TruePeakBy::chainMeter)
+            peak = ownTruePeak.peak (c);
+        else if (ebur128_true_peak (state.get(), (unsigned) c, &peak) != EBUR128_SUCCESS)
+            peak = 0.0;
+        truePeak = std::max (truePeak, peak);
     }
     r.truePeakDbtp = truePeak > 0.0 ? 20.0 * std::log10 (truePeak) : -HUGE_VAL;
     r.samplePeakDbfs = samplePeak > 0.0f ? 20.0 * std::log10 ((double) samplePeak) : -HUGE_VAL;

@@ -6,12 +6,13 @@ namespace
 {
     // Metering (libebur128's true-peak resampler above all) costs about as much as the
     // processing itself, so it runs on a second thread: while one chunk is measured the
-    // next is processed. Chunks are measured in order.
+    // next is processed. Chunks are measured in order. The input's true peak, which decides
+    // nothing, comes from the chain's own meter.
     class MeteringPipeline
     {
     public:
         MeteringPipeline (int channels, double rate, int chunkSamples)
-            : inputMeter (channels, rate), outputMeter (std::make_shared<LoudnessMeter> (channels, rate)), chunk (chunkSamples)
+            : inputMeter (channels, rate, LoudnessMeter::TruePeakBy::chainMeter), outputMeter (std::make_shared<LoudnessMeter> (channels, rate)), chunk (chunkSamples)
         {
             for (auto* b : { &collectingIn, &collectingOut, &measuringIn, &measuringOut })
                 b->setSize (channels, chunkSamples);
@@ -135,7 +136,7 @@ PluginMeterReadings PluginMeterReadings::of (const ProcessorTelemetry& t)
 }
 
 void listenThrough (RenderSource& source, KelvaneProcessor& processor, int blockSize,
-                    const std::function<void (double)>& progress)
+                    const std::function<void (double)>& progress, RenderTrace* trace)
 {
     prepareFor (source, processor, blockSize);
     juce::AudioBuffer<float> block (source.channels(), blockSize);
@@ -147,6 +148,8 @@ void listenThrough (RenderSource& source, KelvaneProcessor& processor, int block
         juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), block.getNumChannels(), 0, n);
         source.read (part, position, n);
         processor.processBlock (part, midi);
+        if (trace != nullptr)
+            trace->listening (processor.telemetry, (double) (position + n) / source.sampleRate());
         if (progress)
             progress ((double) (position + n) / (double) juce::jmax ((juce::int64) 1, total));
     }
@@ -154,7 +157,7 @@ void listenThrough (RenderSource& source, KelvaneProcessor& processor, int block
 
 RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, AudioSink& writer,
                             int blockSize, const std::function<void (double)>& progress,
-                            AudioSink* comparisonWriter)
+                            AudioSink* comparisonWriter, RenderTrace* trace)
 {
     const int channels = source.channels();
     const double rate = source.sampleRate();
@@ -168,6 +171,7 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, A
 
     juce::AudioBuffer<float> block (channels, blockSize);
     juce::AudioBuffer<float> comparison (channels, comparisonWriter != nullptr ? blockSize : 0);
+    juce::AudioBuffer<float> alignedInput (channels, trace != nullptr ? blockSize : 0);
     processor.setOfflineComparison (comparisonWriter != nullptr ? &comparison : nullptr);
     juce::MidiBuffer midi;
     juce::int64 position = 0, written = 0;
@@ -196,6 +200,12 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, A
             const float* pointers[2] = { block.getReadPointer (0) + skip, block.getReadPointer (channels - 1) + skip };
             result.writeFailed = result.writeFailed || ! writer.write (pointers, channels, usable);
             meters.addOutput (pointers, usable);
+            if (trace != nullptr)
+            {
+                juce::AudioBuffer<float> in (alignedInput.getArrayOfWritePointers(), channels, 0, usable);
+                source.read (in, written, usable);
+                trace->addAudio (in.getArrayOfReadPointers(), pointers, channels, usable);
+            }
             if (comparisonWriter != nullptr)
             {
                 const float* original[2] = { comparison.getReadPointer (0) + skip, comparison.getReadPointer (channels - 1) + skip };
@@ -204,6 +214,11 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, A
             written += usable;
         }
 
+        if (trace != nullptr)
+        {
+            trace->afterBlock (processor.telemetry, (double) written / rate);
+            trace->listening (processor.telemetry, (double) written / rate);
+        }
         meters.flush (false);
         position += blockSize;
         if (progress)

@@ -2,6 +2,7 @@
 
 #include "AudioFileWriter.h"
 #include "LoudnessMeter.h"
+#include "RenderTrace.h"
 #include "plugin/KelvaneProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -85,12 +86,13 @@ struct RenderResult
 // latency removed and the tail flushed, so the output has the input's length and alignment.
 // With a comparison writer, the original, aligned and matched to the master's loudness as the
 // COMPARE key plays it, goes into that one alongside.
+// A trace, when given, gathers the data of the render's picture as it goes.
 RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, AudioSink& writer,
                             int blockSize, const std::function<void (double)>& progress,
-                            AudioSink* comparisonWriter = nullptr);
+                            AudioSink* comparisonWriter = nullptr, RenderTrace* trace = nullptr);
 
 // Plays the whole source through the processor once and throws the output away, as an
 // engineer lets KEL AI listen to a song before the bounce. The processor keeps the finished
 // analysis result through the next prepare, so a render after this has it from the first sample.
 void listenThrough (RenderSource& source, KelvaneProcessor& processor, int blockSize,
-                    const std::function<void (double)>& progress);
+                    const std::function<void (double)>& progress, RenderTrace* trace = nullptr);

@@ -8,7 +8,7 @@ juce::String RenderOptions::usage()
            "       kelvane-render --album OUTDIR IN... [OPTIONS]\n"
            "options: [--set ID=VALUE]... [--target-lufs L] [--block N] [--single-pass] [--report json]\n"
            "         [--bits 16|24|32f] [--float] [--dither tpdf|shaped|none] [--rate R] [--codec-check]\n"
-           "         [--compare-file FILE]\n"
+           "         [--compare-file FILE] [--plot FILE.png | --plot-dir DIR]\n"
            "Masters IN (mono or stereo, any file libsndfile reads: WAV, RF64, W64, AIFF, FLAC, Ogg, Opus,\n"
            "MP3) into OUT: .wav, .aiff or .flac at --bits (default 24; --float is --bits 32f), dithered\n"
            "at the final word length (--dither, default tpdf; shaped is for 16-bit at 44.1/48 kHz), or\n"
@@ -23,6 +23,8 @@ juce::String RenderOptions::usage()
            "limiter until the output's integrated loudness is within 0.1 LU of L, or as close as\n"
            "6 dB of limiting on the loudest section allows. --album masters every IN into OUTDIR\n"
            "with one correction for all, so their joint loudness is L and their differences stay.\n"
+           "--plot FILE.png draws the master: loudness over time, gain reduction, spectra and the\n"
+           "figures (--plot-dir DIR in album mode: a page per song and one for the album).\n"
            "--compare-file FILE (any output type) also writes the original, aligned with the master and\n"
            "matched to its loudness as the COMPARE key plays it, to A/B the two at equal loudness.\n";
 }
@@ -149,6 +151,18 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
             }
             options.compareFile = cwd.getChildFile (*value);
         }
+        else if (arg == "--plot" || arg == "--plot-dir")
+        {
+            const auto value = reader.valueOf (arg == "--plot" ? "--plot" : "--plot-dir");
+            if (! value)
+                return std::nullopt;
+            if (value->isEmpty() || (arg == "--plot" && ! value->endsWithIgnoreCase (".png")))
+            {
+                error = arg == "--plot" ? "--plot takes a .png file" : "--plot-dir takes a folder";
+                return std::nullopt;
+            }
+            (arg == "--plot" ? options.plot : options.plotFolder) = cwd.getChildFile (*value);
+        }
         else if (arg == "--report")
         {
             const auto value = reader.valueOf ("--report");
@@ -174,6 +188,12 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
 
     if (options.help)
         return options;
+
+    if ((options.plot != juce::File() && options.album) || (options.plotFolder != juce::File() && ! options.album))
+    {
+        error = options.album ? "in album mode, --plot-dir DIR takes the pictures" : "--plot-dir is for album mode; use --plot FILE.png";
+        return std::nullopt;
+    }
 
     if (options.album)
     {

@@ -19,6 +19,8 @@ struct RenderOptions
     DeliveryFormat format;     // --bits, --dither (--float is --bits 32f)
     double rate = 0.0;         // --rate: convert before mastering; 0 keeps the input's
     bool codecCheck = false;   // --codec-check
+    juce::File plot;           // --plot FILE.png: a picture of the master
+    juce::File plotFolder;     // --plot-dir DIR: album mode, one picture per song and the album's
     bool singlePass = false;   // with KEL AI on: master while listening, without a listening pass first
     juce::File compareFile;    // --compare-file: the original, aligned and level-matched to the master
     std::optional<double> targetLufs;   // --target-lufs: render again until the output is this loud

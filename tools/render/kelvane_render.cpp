@@ -2,6 +2,7 @@
 // reports the loudness before and after.
 #include "AlbumRender.h"
 #include "CodecCheck.h"
+#include "MasterPlot.h"
 #include "FileMaster.h"
 #include "RenderOptions.h"
 #include "RenderReport.h"
@@ -69,6 +70,7 @@ namespace
         setup.rate = options.rate;
         setup.singlePass = options.singlePass;
         setup.compareFile = options.compareFile;
+        setup.trace = options.plot != juce::File() || options.plotFolder != juce::File();
         return setup;
     }
 
@@ -147,6 +149,13 @@ namespace
             std::cout << juce::JSON::toString (report.asJson(), true) << std::endl;
         else
             std::cout << report.asText() << std::endl;
+
+        // The audio is in place whatever happens to its picture.
+        if (options.plot != juce::File())
+            if (const auto problem = MasterPlot::write (MasterPlot::draw (report, *master.trace (kept), master.name() + " -> "
+                                                                          + options.output.getFileName()), options.plot);
+                problem.isNotEmpty())
+                return fail (failed, problem + " (the audio was written)");
         return 0;
     }
 }
