@@ -276,7 +276,7 @@ juce::Image drawAlbum (const std::vector<AlbumSong>& songs, double targetLufs, c
     const Row rows[] {
         { "Integrated loudness (LUFS)", -5.0f, -30.0f, [] (const AlbumSong& s) { return s.integratedLufs; }, "LUFS" },
         { "Loudness range (LU)", 20.0f, 0.0f, [] (const AlbumSong& s) { return s.rangeLu; }, "LU" },
-        { "True peak (dBTP)", 1.0f, -12.0f, [] (const AlbumSong& s) { return s.truePeakDbtp; }, "dBTP" },
+        { "True peak (dBTP)", 0.0f, -15.0f, [] (const AlbumSong& s) { return s.truePeakDbtp; }, "dBTP" },
     };
     const float rowHeight = 230.0f;
     for (int r = 0; r < 3; ++r)
