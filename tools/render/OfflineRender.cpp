@@ -4,15 +4,16 @@
 
 namespace
 {
-    // Metering (libebur128's true-peak resampler above all) costs about as much as the
-    // processing itself, so it runs on a second thread: while one chunk is measured the
-    // next is processed. Chunks are measured in order. The input's true peak, which decides
-    // nothing, comes from the chain's own meter.
+    // Metering (libebur128's true-peak resampler above all) and writing the file (dither,
+    // encoding) together cost about as much as the processing itself, so they run on a second
+    // thread: while one chunk is measured and written the next is processed. Chunks go in
+    // order. The input's true peak, which decides nothing, comes from the chain's own meter.
     class MeteringPipeline
     {
     public:
-        MeteringPipeline (int channels, double rate, int chunkSamples)
-            : inputMeter (channels, rate, LoudnessMeter::TruePeakBy::chainMeter), outputMeter (std::make_shared<LoudnessMeter> (channels, rate)), chunk (chunkSamples)
+        MeteringPipeline (int channels, double rate, int chunkSamples, AudioSink& sinkForOutput)
+            : inputMeter (channels, rate, LoudnessMeter::TruePeakBy::chainMeter), outputMeter (std::make_shared<LoudnessMeter> (channels, rate)),
+              sink (sinkForOutput), chunk (chunkSamples)
         {
             for (auto* b : { &collectingIn, &collectingOut, &measuringIn, &measuringOut })
                 b->setSize (channels, chunkSamples);
@@ -35,7 +36,12 @@ namespace
             inCount = outCount = 0;
             running = std::async (std::launch::async, [this, inN, outN] {
                 if (inN > 0)  inputMeter.add (measuringIn.getArrayOfReadPointers(), inN);
-                if (outN > 0) outputMeter->add (measuringOut.getArrayOfReadPointers(), outN);
+                if (outN > 0)
+                {
+                    outputMeter->add (measuringOut.getArrayOfReadPointers(), outN);
+                    if (! writeFailed && ! sink.write (measuringOut.getArrayOfReadPointers(), measuringOut.getNumChannels(), outN))
+                        writeFailed = true;
+                }
             });
         }
 
@@ -47,6 +53,8 @@ namespace
 
         LoudnessMeter inputMeter;
         std::shared_ptr<LoudnessMeter> outputMeter;
+        AudioSink& sink;
+        bool writeFailed = false;   // read after wait()
 
     private:
         void append (juce::AudioBuffer<float>& into, int& count, const float* const* data, int n)
@@ -166,7 +174,7 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, A
 
     RenderResult result;
     result.latencySamples = processor.getLatencySamples();
-    MeteringPipeline meters (channels, rate, 1 << 15);
+    MeteringPipeline meters (channels, rate, 1 << 15, writer);
     LimitingLog limiting;
 
     juce::AudioBuffer<float> block (channels, blockSize);
@@ -198,8 +206,7 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, A
         if (usable > 0)
         {
             const float* pointers[2] = { block.getReadPointer (0) + skip, block.getReadPointer (channels - 1) + skip };
-            result.writeFailed = result.writeFailed || ! writer.write (pointers, channels, usable);
-            meters.addOutput (pointers, usable);
+            meters.addOutput (pointers, usable);   // measured and written on the second thread
             if (trace != nullptr)
             {
                 juce::AudioBuffer<float> in (alignedInput.getArrayOfWritePointers(), channels, 0, usable);
@@ -228,6 +235,7 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, A
     processor.setOfflineComparison (nullptr);
     meters.flush (true);
     meters.wait();
+    result.writeFailed = result.writeFailed || meters.writeFailed;
     result.input = meters.inputMeter.result();
     result.output = meters.outputMeter->result();
     result.pluginMeters = PluginMeterReadings::of (processor.telemetry);
