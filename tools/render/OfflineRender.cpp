@@ -4,15 +4,17 @@
 
 namespace
 {
-    // Metering (libebur128's true-peak resampler above all) and writing the file (dither,
-    // encoding) together cost about as much as the processing itself, so they run on a second
-    // thread: while one chunk is measured and written the next is processed. Chunks go in
-    // order. The input's true peak, which decides nothing, comes from the chain's own meter.
+    // Metering and writing the file (dither, encoding) together cost about as much as the
+    // processing itself, so they run on a second thread: while one chunk is measured and
+    // written the next is processed. Chunks go in order. Loudness and range come from
+    // libebur128; true peaks from the chain's own 4x meter, which reads within 0.1 dB of
+    // libebur128's (the tests hold it to that) at a fifth of the cost of its resampler.
     class MeteringPipeline
     {
     public:
         MeteringPipeline (int channels, double rate, int chunkSamples, AudioSink& sinkForOutput)
-            : inputMeter (channels, rate, LoudnessMeter::TruePeakBy::chainMeter), outputMeter (std::make_shared<LoudnessMeter> (channels, rate)),
+            : inputMeter (channels, rate, LoudnessMeter::TruePeakBy::chainMeter),
+              outputMeter (std::make_shared<LoudnessMeter> (channels, rate, LoudnessMeter::TruePeakBy::chainMeter)),
               sink (sinkForOutput), chunk (chunkSamples)
         {
             for (auto* b : { &collectingIn, &collectingOut, &measuringIn, &measuringOut })
