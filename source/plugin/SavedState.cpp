@@ -3,6 +3,7 @@
 #include "text/Utf8.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -62,6 +63,18 @@ namespace
         const auto* bytes = static_cast<const char*> (data);
         const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
         if (textLength <= 0 || ! Utf8::isWellFormed (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, textLength)))
+            return {};
+
+        // JUCE's parser loops for ever on a comment or processing instruction followed by text
+        // inside an element (it rewinds to before the markup it skipped, found by fuzzing). This
+        // plug-in never writes either beyond the XML declaration, so a block holding one is
+        // refused whole.
+        const std::string_view text (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, textLength));
+        const auto declaration = text.find ("<?xml");
+        const auto firstTag = text.find ('<');
+        const auto declarationEnd = declaration == firstTag && declaration != std::string_view::npos ? text.find ("?>") : 0;
+        if (text.find ("<!") != std::string_view::npos
+            || text.find ("<?", declarationEnd == std::string_view::npos ? text.size() : declarationEnd) != std::string_view::npos)
             return {};
 
         return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

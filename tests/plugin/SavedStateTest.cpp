@@ -133,6 +133,15 @@ TEST (SavedState, DamagedBlocksLeaveParametersInRangeAndFinite)
         EXPECT_TRUE (fixture ("state-mix-lost-on-resave.bin").loadFileAsData (found));
         cases.push_back ({ "overlong UTF-8 in an element name", found, true });
     }
+    // JUCE's parser looped for ever on markup followed by text inside an element (found by
+    // fuzzing): comments and processing instructions past the declaration are refused.
+    {
+        juce::MemoryBlock found;
+        EXPECT_TRUE (fixture ("state-parser-loops-on-markup.bin").loadFileAsData (found));
+        cases.push_back ({ "processing instruction inside an element", found, true });
+    }
+    cases.push_back ({ "comment followed by text", blockWith ("<Kelvane><!-- x -->text<PARAM id=\"drive\" value=\"9\"/></Kelvane>"), true });
+    cases.push_back ({ "second declaration", blockWith ("<?xml version=\"1.0\"?><Kelvane><?xml x?>t<PARAM id=\"drive\" value=\"9\"/></Kelvane>"), true });
     cases.push_back ({ "out of range", blockWith ("<Kelvane><PARAM id=\"input\" value=\"99\"/><PARAM id=\"mode\" value=\"17\"/>"
                                                   "<PARAM id=\"mix\" value=\"-40\"/></Kelvane>"), false });
     cases.push_back ({ "not numbers", blockWith ("<Kelvane><PARAM id=\"drive\" value=\"loud\"/><PARAM id=\"bias\" value=\"\"/></Kelvane>"), false });
