@@ -260,6 +260,27 @@ TEST_F (Delivery, TagsAreCarriedWhereTheFormatHoldsThem)
     }
 }
 
+TEST_F (Delivery, TagsThatAreNotUtf8AreReadAsLatin1)
+{
+    // Older files hold tags in Latin-1. Found by fuzzing: such bytes went to JUCE's UTF-8
+    // decoder, which read past their end.
+    const auto file = dir.getChildFile ("latin1.wav");
+    SF_INFO info {};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    {
+        SoundFileHandle out (sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info));
+        ASSERT_NE (out, nullptr);
+        sf_set_string (out.get(), SF_STR_TITLE, "Caf\xe9 \x80");
+        const float silence[64] {};
+        sf_writef_float (out.get(), silence, 64);
+    }
+    const auto read = InputAudio::load (file);
+    ASSERT_TRUE (read.ok()) << read.error;
+    EXPECT_EQ (read.tags.get (SF_STR_TITLE), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xc2\x80")));
+}
+
 TEST_F (Delivery, WavIsWrittenAsRf64ThatStaysPlainWavUnderFourGigabytes)
 {
     DeliveryFormat format;

@@ -1,6 +1,9 @@
 #include "InputAudio.h"
 
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -37,18 +40,26 @@ namespace
     // Such a header is damage (or hostile), and the file is refused, as before.
     bool headerClaimsMoreThanTheFileHolds (SNDFILE* file)
     {
+        // The log quotes the file's own bytes (tags among them), which need not be text: it
+        // is read as bytes, never through a UTF-8 decoder.
         char log[8192] {};
         sf_command (file, SFC_GET_LOG_INFO, log, sizeof (log) - 1);
-        for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (log)))
+        const std::string_view all (log);
+        for (size_t start = 0; start < all.size();)
         {
-            const auto trimmed = line.trim();
-            if ((trimmed.startsWith ("data") || trimmed.startsWith ("SSND")) && trimmed.contains ("(should be"))
-            {
-                const auto claimed = trimmed.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-                const auto actual = trimmed.fromFirstOccurrenceOf ("(should be", false, false).trim().getLargeIntValue();
-                if (claimed > actual)
-                    return true;
-            }
+            const auto end = std::min (all.find ('\n', start), all.size());
+            auto line = all.substr (start, end - start);
+            start = end + 1;
+            while (! line.empty() && (line.front() == ' ' || line.front() == '\t'))
+                line.remove_prefix (1);
+            const auto should = line.find ("(should be");
+            const auto colon = line.find (':');
+            if ((line.substr (0, 4) != "data" && line.substr (0, 4) != "SSND") || should == std::string_view::npos || colon > should)
+                continue;
+            const auto claimed = std::strtoll (std::string (line.substr (colon + 1, should - colon - 1)).c_str(), nullptr, 10);
+            const auto actual = std::strtoll (std::string (line.substr (should + 10)).c_str(), nullptr, 10);
+            if (claimed > actual)
+                return true;
         }
         return false;
     }

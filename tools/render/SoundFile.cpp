@@ -1,14 +1,33 @@
 #include "SoundFile.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace
+{
+    // A tag as the file holds it: UTF-8 when it is well-formed, else (older WAV and AIFF
+    // files) one character per byte, as Latin-1. JUCE's UTF-8 decoder must never see bytes
+    // that are not UTF-8: it reads past their end.
+    juce::String tagText (const char* bytes)
+    {
+        const auto length = std::strlen (bytes);
+        if (Utf8::isWellFormed (bytes, length))
+            return juce::String::fromUTF8 (bytes, (int) length);
+        juce::String latin1;
+        latin1.preallocateBytes (length * 2);
+        for (size_t i = 0; i < length; ++i)
+            latin1 += juce::String::charToString ((juce::juce_wchar) (unsigned char) bytes[i]);
+        return latin1;
+    }
+}
 
 SoundFileTags SoundFileTags::readFrom (SNDFILE* file)
 {
     SoundFileTags tags;
     for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
         if (const char* text = sf_get_string (file, kind); text != nullptr && *text != 0)
-            tags.entries.push_back ({ kind, juce::String::fromUTF8 (text) });
+            tags.entries.push_back ({ kind, tagText (text) });
     return tags;
 }
 
