@@ -13,6 +13,13 @@ namespace
     // desktop someone is using.
     bool haveVirtualDisplay() { return std::getenv ("DISPLAY") != nullptr && std::getenv ("KELVANE_VIRTUAL_DISPLAY") != nullptr; }
 
+    // Sanitized builds run the plug-in several times slower: give its window longer to answer.
+   #if KELVANE_SANITIZED
+    constexpr int slower = 4;
+   #else
+    constexpr int slower = 1;
+   #endif
+
     struct EditLog : juce::AudioProcessorParameter::Listener
     {
         explicit EditLog (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
@@ -37,7 +44,7 @@ namespace
             editor.reset (plugin.createEditorIfNeeded());
             if (editor != nullptr)
                 frame.addAndMakeVisible (*editor);
-            Vst3Host::pumpMessages (400);
+            Vst3Host::pumpMessages (400 * slower);
         }
 
         ~ClickableWindow()
@@ -55,13 +62,13 @@ namespace
             const auto screen = editor->getScreenPosition() + onPlate;
             XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
             XFlush (display);
-            Vst3Host::pumpMessages (80);
+            Vst3Host::pumpMessages (80 * slower);
             XTestFakeButtonEvent (display, 1, True, CurrentTime);
             XFlush (display);
-            Vst3Host::pumpMessages (80);
+            Vst3Host::pumpMessages (80 * slower);
             XTestFakeButtonEvent (display, 1, False, CurrentTime);
             XFlush (display);
-            Vst3Host::pumpMessages (250);
+            Vst3Host::pumpMessages (250 * slower);
         }
 
         juce::Component frame;
