@@ -64,6 +64,45 @@ namespace
         return false;
     }
 
+    // The chunks of a RIFF, RF64 or BW64 file up to its audio, each within the file. libsndfile
+    // 1.2.0 never returns from opening a file whose data chunk claims 1.6 GB of 1 kB (found by
+    // fuzzing), so such a header is refused before libsndfile sees it.
+    bool waveChunksFit (juce::InputStream& in)
+    {
+        const auto length = in.getTotalLength();
+        char head[12] {};
+        if (length < 12 || in.read (head, 12) != 12 || std::string_view (head + 8, 4) != "WAVE")
+            return true;   // not a WAVE file: nothing to walk
+        const std::string_view form (head, 4);
+        const bool sixtyFour = form == "RF64" || form == "BW64";
+        if (form != "RIFF" && ! sixtyFour)
+            return true;
+
+        juce::uint64 dataSize64 = 0;
+        for (juce::int64 position = 12; position + 8 <= length;)
+        {
+            char id[4] {};
+            in.setPosition (position);
+            if (in.read (id, 4) != 4)
+                return false;
+            auto size = (juce::uint64) (juce::uint32) in.readInt();
+            const std::string_view name (id, 4);
+            if (name == "ds64" && size >= 16)
+            {
+                in.readInt64();                                  // the RIFF's size
+                dataSize64 = (juce::uint64) in.readInt64();
+            }
+            if (name == "data" && sixtyFour && size == 0xffffffffu)
+                size = dataSize64;
+            if (size > (juce::uint64) (length - position - 8))
+                return false;
+            if (name == "data")
+                return true;
+            position += 8 + (juce::int64) size + (juce::int64) (size & 1);
+        }
+        return true;
+    }
+
     // Lossy streams only estimate their length; PCM and FLAC headers state it.
     bool lengthIsExact (int format)
     {
@@ -76,6 +115,8 @@ InputAudio InputAudio::load (const juce::File& file)
 {
     if (! file.existsAsFile())
         return refuse ("cannot find the input file " + file.getFullPathName());
+    if (juce::FileInputStream in (file); in.openedOk() && ! waveChunksFit (in))
+        return refuse (file.getFileName() + "'s header promises more than the file holds (damaged or cut short?)");
     SF_INFO info {};
     SoundFileHandle handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info));
     if (handle == nullptr)
@@ -85,6 +126,8 @@ InputAudio InputAudio::load (const juce::File& file)
 
 InputAudio InputAudio::load (const void* data, size_t size, const juce::String& name)
 {
+    if (juce::MemoryInputStream in (data, size, false); ! waveChunksFit (in))
+        return refuse (name + "'s header promises more than the file holds (damaged or cut short?)");
     MemoryAudioFile memory (data, size);
     SF_INFO info {};
     SoundFileHandle handle (sf_open_virtual (memory.io(), SFM_READ, &info, &memory));
