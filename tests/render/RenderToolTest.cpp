@@ -176,9 +176,11 @@ TEST_F (RenderTool, BadInputIsRefusedWithoutLeavingOrDamagingFiles)
         { "corrupt input", { corrupt.getFullPathName(), existing.getFullPathName() } },
         { "three channels", { surround.getFullPathName(), existing.getFullPathName() } },
         { "inflated header", { inflated.getFullPathName(), existing.getFullPathName() } },
-        // libsndfile never returned from opening this one (found by fuzzing).
+        // libsndfile never returned from opening these (found by fuzzing).
         { "RF64 data chunk past the end", { juce::File (KELVANE_TEST_CORPUS).getChildFile ("audio_reader/regression-rf64-data-chunk-past-the-end.wav").getFullPathName(),
                                             existing.getFullPathName() } },
+        { "RF64 without ds64", { juce::File (KELVANE_TEST_CORPUS).getChildFile ("audio_reader/regression-rf64-without-ds64.wav").getFullPathName(),
+                                 existing.getFullPathName() } },
         { "output is input", { good.getFullPathName(), good.getFullPathName() } },
         { "no output folder", { good.getFullPathName(), dir.getChildFile ("missing/out.wav").getFullPathName() } },
         { "unknown output type", { good.getFullPathName(), dir.getChildFile ("out.txt").getFullPathName() } },

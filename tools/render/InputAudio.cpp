@@ -64,9 +64,10 @@ namespace
         return false;
     }
 
-    // The chunks of a RIFF, RF64 or BW64 file up to its audio, each within the file. libsndfile
-    // 1.2.0 never returns from opening a file whose data chunk claims 1.6 GB of 1 kB (found by
-    // fuzzing), so such a header is refused before libsndfile sees it.
+    // The chunks of a RIFF, RF64 or BW64 file up to its audio, each within the file, and an
+    // RF64's ds64 first. libsndfile 1.2.0 never returns from opening a file whose data chunk
+    // claims 1.6 GB of 1 kB, or an RF64 without its ds64 (both found by fuzzing), so such
+    // headers are refused before libsndfile sees them.
     bool waveChunksFit (juce::InputStream& in)
     {
         const auto length = in.getTotalLength();
@@ -87,6 +88,10 @@ namespace
                 return false;
             auto size = (juce::uint64) (juce::uint32) in.readInt();
             const std::string_view name (id, 4);
+            // RF64 and BW64 must begin with their 64-bit sizes; libsndfile 1.2.0 loops for
+            // ever on one that does not (found by fuzzing).
+            if (sixtyFour && position == 12 && name != "ds64")
+                return false;
             if (name == "ds64" && size >= 16)
             {
                 in.readInt64();                                  // the RIFF's size
