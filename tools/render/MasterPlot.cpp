@@ -1,4 +1,5 @@
 #include "MasterPlot.h"
+#include "PngFile.h"
 #include "mastering/TargetMode.h"
 #include "plugin/ParameterLayout.h"
 #include "widgets/Fonts.h"
@@ -249,18 +250,7 @@ juce::String write (const juce::Image& image, const juce::File& target)
 {
     if (! target.getParentDirectory().isDirectory())
         return "cannot write the plot: no folder " + target.getParentDirectory().getFullPathName();
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        juce::PNGImageFormat png;
-        const bool written = out.openedOk() && png.writeImageToStream (image, out);
-        out.flush();
-        if (! written || out.getStatus().failed())
-            return "cannot write the plot " + target.getFullPathName();
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return "cannot move the plot into place at " + target.getFullPathName();
-    return {};
+    return writePngAtomically (image, target);
 }
 
 juce::Image drawAlbum (const std::vector<AlbumSong>& songs, double targetLufs, const juce::String& title)
