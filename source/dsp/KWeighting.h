@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // The K-weighting of ITU-R BS.1770: a high shelf of about +4 dB above 1.7 kHz (the head's
 // effect) followed by the RLB high-pass near 38 Hz. The sections come from their analogue
 // prototypes through the bilinear transform, so every rate measures as the standard's
-// 48 kHz coefficients do.
+// 48 kHz coefficients do. Below about 3.4 kHz the shelf's corner would lie past Nyquist, where
+// the prewarped prototype turns unstable; it is held just under Nyquist there instead.
 struct KWeighting
 {
     // b0, b1, b2 over 1, a1, a2.
@@ -19,7 +21,7 @@ struct KWeighting
         KWeighting k {};
 
         {
-            const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+            const double f0 = std::min (1681.974450955533, 0.49 * sampleRate), gainDb = 3.999843853973347, q = 0.7071752369554196;
             const double K = std::tan (pi * f0 / sampleRate);
             const double vh = std::pow (10.0, gainDb / 20.0);
             const double vb = std::pow (vh, 0.4996667741545416);

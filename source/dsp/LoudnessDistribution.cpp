@@ -16,7 +16,8 @@ double LoudnessDistribution::energyOf (double lufs) noexcept
 
 int LoudnessDistribution::binOf (double lufs) noexcept
 {
-    return std::clamp ((int) std::floor ((lufs - absoluteGateLufs) / binWidth), 0, binCount - 1);
+    // Clamped before the conversion: an out-of-range double is no int.
+    return (int) std::clamp (std::floor ((lufs - absoluteGateLufs) / binWidth), 0.0, (double) (binCount - 1));
 }
 
 void LoudnessDistribution::clear() noexcept
@@ -32,7 +33,8 @@ void LoudnessDistribution::clear() noexcept
 void LoudnessDistribution::add (double energy) noexcept
 {
     const double lufs = lufsOf (energy);
-    if (! (lufs >= absoluteGateLufs))
+    // An overflowed block would make every later mean infinite; it is left out like silence.
+    if (! (lufs >= absoluteGateLufs) || ! std::isfinite (energy))
         return;
     const int bin = binOf (lufs);
     ++counts[(size_t) bin];

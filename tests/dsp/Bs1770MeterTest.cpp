@@ -262,6 +262,31 @@ TEST (Bs1770Meter, KWeightingAt48kHzIsTheStandardsFilter)
     EXPECT_NEAR (k.highPass.a2, 0.99007225036621, 1e-6);
 }
 
+// At rates far below any real session the shelf's corner lies past Nyquist, where its design
+// turns unstable; the meter must still read a low tone sensibly, not run away to infinity. (Where
+// the corner fits, as at 8 kHz, it is libebur128's filter.)
+TEST (Bs1770Meter, RatesBelowTheShelfCornerStillMeasure)
+{
+    const auto tone = [] (double rate)
+    {
+        juce::AudioBuffer<float> b (2, (int) (5 * rate));
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (0, i, (float) (0.1 * std::sin (2.0 * M_PI * 100.0 * i / rate)));
+        b.copyFrom (1, 0, b, 0, 0, b.getNumSamples());
+        return b;
+    };
+    EXPECT_NEAR (meter (tone (8000.0), nullptr, 8000.0, { 256 }).end[0].integratedLufs,
+                 reference (tone (8000.0), 8000.0, everyStep).integrated, 0.1);
+
+    const double at48k = meter (tone (48000.0), nullptr, 48000.0, { 512 }).end[0].integratedLufs;
+    for (double rate : { 2000.0, 3000.0 })
+    {
+        const auto low = meter (tone (rate), nullptr, rate, { 100 }).end[0];
+        EXPECT_NEAR (low.integratedLufs, at48k, 1.5) << rate << " Hz";
+        EXPECT_NEAR (low.shortTermLufs, at48k, 1.5) << rate << " Hz";
+    }
+}
+
 // Tech 3341 cases 1 to 5: momentary after every step, short-term once a second, and the
 // integrated value within 0.1 LU of libebur128 and of the values the document states.
 TEST (Bs1770Meter, Tech3341CasesAgreeWithLibebur128)
