@@ -281,6 +281,92 @@ TEST_F (Delivery, TagsThatAreNotUtf8AreReadAsLatin1)
     EXPECT_EQ (read.tags.get (SF_STR_TITLE), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xc2\x80")));
 }
 
+namespace
+{
+    // An RF64 (or BW64) file made byte by byte: ds64 with the given body, fmt (16-bit stereo
+    // 48 kHz), an INFO title after the audio, and a data chunk whose size is left to the ds64.
+    juce::MemoryBlock sixtyFourBitWave (const char* form, const juce::MemoryBlock& ds64, const juce::MemoryBlock& audio)
+    {
+        juce::MemoryOutputStream out;
+        const auto chunk = [&] (const char* id, const void* data, size_t size, juce::uint32 sizeField)
+        {
+            out.write (id, 4);
+            out.writeInt ((int) sizeField);
+            out.write (data, size);
+            if (size & 1)
+                out.writeByte (0);
+        };
+        out.write (form, 4);
+        out.writeInt (-1);
+        out.write ("WAVE", 4);
+        chunk ("ds64", ds64.getData(), ds64.getSize(), (juce::uint32) ds64.getSize());
+        juce::MemoryOutputStream fmt;
+        fmt.writeShort (1); fmt.writeShort (2); fmt.writeInt (48000); fmt.writeInt (48000 * 4); fmt.writeShort (4); fmt.writeShort (16);
+        chunk ("fmt ", fmt.getData(), fmt.getDataSize(), (juce::uint32) fmt.getDataSize());
+        chunk ("data", audio.getData(), audio.getSize(), 0xffffffffu);
+        juce::MemoryOutputStream list;
+        list.write ("INFOINAM", 8);
+        list.writeInt (8);
+        list.write ("Spliced", 8);   // with its terminating zero
+        chunk ("LIST", list.getData(), list.getDataSize(), (juce::uint32) list.getDataSize());
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock ds64Body (juce::int64 dataSize, int bytes = 28)
+    {
+        juce::MemoryOutputStream b;
+        b.writeInt64 (0);
+        b.writeInt64 (dataSize);
+        b.writeInt64 (dataSize / 4);
+        b.writeInt (0);
+        auto block = b.getMemoryBlock();
+        block.setSize ((size_t) bytes, true);
+        return block;
+    }
+}
+
+// libsndfile 1.2.0 parses RF64 headers unsafely (fuzzing found files it never returns from), so
+// they are read through a header made from the file's own chunks. The audio and the tags after
+// it come through; BW64, which libsndfile does not know, reads too; headers whose sizes do not
+// hold together are refused, and every case returns.
+TEST_F (Delivery, Rf64AndBw64AreReadThroughAHeaderOfTheirOwn)
+{
+    juce::MemoryBlock audio (4000);
+    auto* samples = static_cast<juce::int16*> (audio.getData());
+    for (int i = 0; i < 2000; ++i)
+        samples[i] = (juce::int16) juce::ByteOrder::swapIfBigEndian ((juce::uint16) (i * 16 - 16000));
+
+    for (const char* form : { "RF64", "BW64" })
+    {
+        SCOPED_TRACE (form);
+        const auto bytes = sixtyFourBitWave (form, ds64Body (4000), audio);
+        const auto read = InputAudio::load (bytes.getData(), bytes.getSize(), "made.wav");
+        ASSERT_TRUE (read.ok()) << read.error;
+        ASSERT_EQ (read.audio.getNumSamples(), 1000);
+        EXPECT_EQ (read.sampleRate, 48000.0);
+        for (int i : { 0, 1, 999 })
+            EXPECT_FLOAT_EQ (read.audio.getSample (1, i), (float) (((2 * i + 1) * 16 - 16000) / 32768.0)) << i;
+        EXPECT_EQ (read.tags.get (SF_STR_TITLE), "Spliced");
+    }
+
+    struct Row { const char* name; juce::MemoryBlock ds64; };
+    const Row refused[] {
+        { "a ds64 that says it is empty", ds64Body (-256, 0) },
+        { "a ds64 too short for its sizes", ds64Body (4000, 20) },
+        { "a negative data size", ds64Body (-8) },
+        { "more audio than the file holds", ds64Body (400000) },
+    };
+    for (const auto& row : refused)
+    {
+        const auto bytes = sixtyFourBitWave ("RF64", row.ds64, audio);
+        const auto file = dir.getChildFile ("damaged.wav");
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        const auto read = InputAudio::load (file);
+        EXPECT_FALSE (read.ok()) << row.name;
+        EXPECT_TRUE (read.error.contains ("promises more than the file holds")) << row.name << ": " << read.error;
+    }
+}
+
 TEST_F (Delivery, WavIsWrittenAsRf64ThatStaysPlainWavUnderFourGigabytes)
 {
     DeliveryFormat format;

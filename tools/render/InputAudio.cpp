@@ -1,4 +1,5 @@
 #include "InputAudio.h"
+#include "WaveChunks.h"
 
 #include <cstdlib>
 #include <limits>
@@ -64,50 +65,6 @@ namespace
         return false;
     }
 
-    // The chunks of a RIFF, RF64 or BW64 file up to its audio, each within the file, and an
-    // RF64's ds64 first. libsndfile 1.2.0 never returns from opening a file whose data chunk
-    // claims 1.6 GB of 1 kB, or an RF64 without its ds64 (both found by fuzzing), so such
-    // headers are refused before libsndfile sees them.
-    bool waveChunksFit (juce::InputStream& in)
-    {
-        const auto length = in.getTotalLength();
-        char head[12] {};
-        if (length < 12 || in.read (head, 12) != 12 || std::string_view (head + 8, 4) != "WAVE")
-            return true;   // not a WAVE file: nothing to walk
-        const std::string_view form (head, 4);
-        const bool sixtyFour = form == "RF64" || form == "BW64";
-        if (form != "RIFF" && ! sixtyFour)
-            return true;
-
-        juce::uint64 dataSize64 = 0;
-        for (juce::int64 position = 12; position + 8 <= length;)
-        {
-            char id[4] {};
-            in.setPosition (position);
-            if (in.read (id, 4) != 4)
-                return false;
-            auto size = (juce::uint64) (juce::uint32) in.readInt();
-            const std::string_view name (id, 4);
-            // RF64 and BW64 must begin with their 64-bit sizes; libsndfile 1.2.0 loops for
-            // ever on one that does not (found by fuzzing).
-            if (sixtyFour && position == 12 && name != "ds64")
-                return false;
-            if (name == "ds64" && size >= 16)
-            {
-                in.readInt64();                                  // the RIFF's size
-                dataSize64 = (juce::uint64) in.readInt64();
-            }
-            if (name == "data" && sixtyFour && size == 0xffffffffu)
-                size = dataSize64;
-            if (size > (juce::uint64) (length - position - 8))
-                return false;
-            if (name == "data")
-                return true;
-            position += 8 + (juce::int64) size + (juce::int64) (size & 1);
-        }
-        return true;
-    }
-
     // Lossy streams only estimate their length; PCM and FLAC headers state it.
     bool lengthIsExact (int format)
     {
@@ -120,8 +77,12 @@ InputAudio InputAudio::load (const juce::File& file)
 {
     if (! file.existsAsFile())
         return refuse ("cannot find the input file " + file.getFullPathName());
-    if (juce::FileInputStream in (file); in.openedOk() && ! waveChunksFit (in))
+    juce::FileInputStream in (file);
+    const auto chunks = in.openedOk() ? WaveChunks::walk (in) : WaveChunks {};
+    if (chunks.verdict == WaveChunks::Verdict::damaged)
         return refuse (file.getFileName() + "'s header promises more than the file holds (damaged or cut short?)");
+    if (! chunks.rf64Head.empty())
+        return readSpliced (chunks, in, file.getFullPathName());
     SF_INFO info {};
     SoundFileHandle handle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info));
     if (handle == nullptr)
@@ -131,14 +92,28 @@ InputAudio InputAudio::load (const juce::File& file)
 
 InputAudio InputAudio::load (const void* data, size_t size, const juce::String& name)
 {
-    if (juce::MemoryInputStream in (data, size, false); ! waveChunksFit (in))
+    juce::MemoryInputStream in (data, size, false);
+    const auto chunks = WaveChunks::walk (in);
+    if (chunks.verdict == WaveChunks::Verdict::damaged)
         return refuse (name + "'s header promises more than the file holds (damaged or cut short?)");
+    if (! chunks.rf64Head.empty())
+        return readSpliced (chunks, in, name);
     MemoryAudioFile memory (data, size);
     SF_INFO info {};
     SoundFileHandle handle (sf_open_virtual (memory.io(), SFM_READ, &info, &memory));
     if (handle == nullptr)
         return refuse ("cannot read " + name + " as audio");
     return read (handle.get(), info, (juce::int64) size, name);
+}
+
+InputAudio InputAudio::readSpliced (const WaveChunks& chunks, juce::InputStream& in, const juce::String& name)
+{
+    SplicedAudioFile spliced (chunks.rf64Head, in, chunks.audioStart, chunks.audioBytes);
+    SF_INFO info {};
+    SoundFileHandle handle (sf_open_virtual (spliced.io(), SFM_READ, &info, &spliced));
+    if (handle == nullptr)
+        return refuse ("cannot read " + name + " as audio (" + juce::String (sf_strerror (nullptr)) + ")");
+    return read (handle.get(), info, (juce::int64) chunks.rf64Head.size() + chunks.audioBytes, name);
 }
 
 InputAudio InputAudio::read (SNDFILE* file, const SF_INFO& info, juce::int64 sizeInBytes, const juce::String& name)

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+struct WaveChunks;
+
 // An audio file to master, read whole through libsndfile (WAV, RF64, W64, AIFF, FLAC, Ogg
 // Vorbis, Opus, MP3: whatever it reads) into memory, so every pass over it (the check, KEL AI's
 // listening, each render) reads it once. What the header promises is checked before anything is
@@ -25,5 +27,6 @@ struct InputAudio
     static InputAudio load (const void* data, size_t size, const juce::String& name);
 
 private:
+    static InputAudio readSpliced (const WaveChunks& chunks, juce::InputStream& in, const juce::String& name);
     static InputAudio read (SNDFILE* file, const SF_INFO& info, juce::int64 sizeInBytes, const juce::String& name);
 };

@@ -84,3 +84,60 @@ SF_VIRTUAL_IO MemoryAudioFile::makeCallbacks()
     io.tell = [] (void* user) -> sf_count_t { return static_cast<MemoryAudioFile*> (user)->position; };
     return io;
 }
+
+SplicedAudioFile::SplicedAudioFile (std::vector<char> headBytes, juce::InputStream& bodyStream, juce::int64 start, juce::int64 length)
+    : head (std::move (headBytes)), body (bodyStream), bodyStart (start), bodyLength (length)
+{
+}
+
+sf_count_t SplicedAudioFile::read (char* into, sf_count_t count)
+{
+    sf_count_t done = 0;
+    const auto headSize = (sf_count_t) head.size();
+    if (position < headSize)
+    {
+        done = std::min (count, headSize - position);
+        std::memcpy (into, head.data() + position, (size_t) done);
+    }
+    const auto inBody = std::min<sf_count_t> (count - done, headSize + bodyLength - (position + done));
+    if (inBody > 0)
+    {
+        body.setPosition (bodyStart + position + done - headSize);
+        // InputStream::read takes an int; larger requests are served in pieces.
+        sf_count_t got = 0;
+        while (got < inBody)
+        {
+            const auto n = body.read (into + done + got, (int) std::min<sf_count_t> (inBody - got, 1 << 30));
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        done += got;
+    }
+    position += done;
+    return done;
+}
+
+SF_VIRTUAL_IO SplicedAudioFile::makeCallbacks()
+{
+    SF_VIRTUAL_IO io {};
+    io.get_filelen = [] (void* user) -> sf_count_t
+    {
+        auto& s = *static_cast<SplicedAudioFile*> (user);
+        return (sf_count_t) s.head.size() + s.bodyLength;
+    };
+    io.seek = [] (sf_count_t offset, int whence, void* user) -> sf_count_t
+    {
+        auto& s = *static_cast<SplicedAudioFile*> (user);
+        const sf_count_t base = whence == SEEK_CUR ? s.position : whence == SEEK_END ? (sf_count_t) s.head.size() + s.bodyLength : 0;
+        s.position = std::max<sf_count_t> (0, base + offset);
+        return s.position;
+    };
+    io.read = [] (void* ptr, sf_count_t count, void* user) -> sf_count_t
+    {
+        return static_cast<SplicedAudioFile*> (user)->read (static_cast<char*> (ptr), count);
+    };
+    io.write = [] (const void*, sf_count_t, void*) -> sf_count_t { return 0; };
+    io.tell = [] (void* user) -> sf_count_t { return static_cast<SplicedAudioFile*> (user)->position; };
+    return io;
+}

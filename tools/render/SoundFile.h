@@ -41,3 +41,23 @@ private:
     sf_count_t position = 0;
     SF_VIRTUAL_IO callbacks = makeCallbacks();
 };
+
+// A file for libsndfile to read made of a header held here followed by a stretch of another
+// stream (an RF64 file's audio behind a header of our own making).
+class SplicedAudioFile
+{
+public:
+    SplicedAudioFile (std::vector<char> head, juce::InputStream& body, juce::int64 bodyStart, juce::int64 bodyLength);
+
+    SF_VIRTUAL_IO* io() noexcept { return &callbacks; }
+
+private:
+    static SF_VIRTUAL_IO makeCallbacks();
+    sf_count_t read (char* into, sf_count_t count);
+
+    std::vector<char> head;
+    juce::InputStream& body;
+    juce::int64 bodyStart, bodyLength;
+    sf_count_t position = 0;
+    SF_VIRTUAL_IO callbacks = makeCallbacks();
+};
