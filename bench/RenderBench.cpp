@@ -2,9 +2,11 @@
 // included, as a real-time factor.
 #include "render/DemoProgramme.h"
 #include "render/FileMaster.h"
+#include "render/InputAudio.h"
 #include "render/MasterPlot.h"
 #include "render/OfflineRender.h"
 #include "render/ParameterSettings.h"
+#include "render/SampleCheck.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,3 +91,21 @@ BENCHMARK_CAPTURE (BM_DeliverFileKelOff, 24bit, DeliveryFormat::Bits::twentyFour
 BENCHMARK_CAPTURE (BM_DeliverFileKelOff, 16bit, DeliveryFormat::Bits::sixteen, 0.0, false)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE (BM_DeliverFileKelOff, 16bit_44k1, DeliveryFormat::Bits::sixteen, 44100.0, false)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE (BM_DeliverFileKelOff, 24bit_plot, DeliveryFormat::Bits::twentyFour, 0.0, true)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+namespace
+{
+    // The part of a render before any mastering: the 45 s demo song (24-bit WAV) read into
+    // memory and checked for samples that are not numbers.
+    void BM_ReadAndCheckInput (benchmark::State& state)
+    {
+        const auto input = demoFile();
+        for (auto _ : state)
+        {
+            auto read = InputAudio::load (input);
+            benchmark::DoNotOptimize (findNonFiniteSamples (read.audio));
+        }
+        state.counters["x_realtime"] = benchmark::Counter (45.0, benchmark::Counter::kIsIterationInvariantRate);
+    }
+}
+
+BENCHMARK (BM_ReadAndCheckInput)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -22,8 +22,7 @@ FileMaster::FileMaster (const Setup& s) : setup (s)
         }
         audio = std::move (input.audio);
         inputRate = input.sampleRate;
-        BufferSource check (audio, inputRate);
-        const auto damaged = findNonFiniteSamples (check);
+        const auto damaged = findNonFiniteSamples (audio);
         if (damaged.count > 0)
         {
             inputProblem = damaged.describe (setup.input.getFileName(), inputRate, audio.getNumChannels());

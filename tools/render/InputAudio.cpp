@@ -131,36 +131,54 @@ InputAudio InputAudio::read (SNDFILE* file, const SF_INFO& info, juce::int64 siz
         return refuse (fileName + "'s header promises " + juce::String (info.frames)
                        + " samples, more than the file can hold (damaged or cut short?)");
 
-    // Read in blocks, growing as audio arrives, never by what the header claims.
+    // A PCM header's length was bounded by the file's size above, so the buffer is made once at
+    // that length; other streams grow as their audio arrives, never by what the header claims.
+    const int channels = info.channels;
+    const bool boundedByFile = isPcm (info.format) && major != SF_FORMAT_FLAC;
     constexpr int block = 1 << 15;
-    std::vector<float> interleaved;
-    std::vector<float> chunk ((size_t) block * (size_t) info.channels);
-    for (;;)
+    int capacity = boundedByFile ? (int) info.frames : (int) std::min<juce::int64> (info.frames, 64 * block);
+
+    InputAudio a;
+    a.audio.setSize (channels, capacity);
+    std::vector<float> chunk ((size_t) block * (size_t) channels);
+    juce::int64 frames = 0;
+    while (frames < info.frames)
     {
         const auto got = sf_readf_float (file, chunk.data(), block);
         if (got <= 0)
             break;
-        interleaved.insert (interleaved.end(), chunk.begin(), chunk.begin() + got * info.channels);
-        if ((juce::int64) interleaved.size() / info.channels > info.frames)
-            break;   // a stream longer than its header said: keep what it said
+        // A stream longer than its header said: keep what it said.
+        const int keep = (int) std::min<juce::int64> (got, info.frames - frames);
+        if (frames + keep > capacity)
+        {
+            capacity = (int) std::min<juce::int64> (info.frames, std::max<juce::int64> (frames + keep, 2 * (juce::int64) capacity));
+            a.audio.setSize (channels, capacity, true, false, true);
+        }
+        if (channels == 2)
+        {
+            float* left = a.audio.getWritePointer (0, (int) frames);
+            float* right = a.audio.getWritePointer (1, (int) frames);
+            for (int i = 0; i < keep; ++i)
+            {
+                left[i] = chunk[(size_t) (2 * i)];
+                right[i] = chunk[(size_t) (2 * i + 1)];
+            }
+        }
+        else
+        {
+            a.audio.copyFrom (0, (int) frames, chunk.data(), keep);
+        }
+        frames += keep;
     }
-    const auto frames = std::min<juce::int64> ((juce::int64) interleaved.size() / info.channels, info.frames);
     if (frames <= 0)
         return refuse (fileName + " has no audio that can be read (damaged?)");
     if (frames < info.frames && lengthIsExact (info.format))
         return refuse (fileName + "'s header promises " + juce::String (info.frames) + " samples but the file holds "
                        + juce::String (frames) + " (damaged or cut short?)");
 
-    InputAudio a;
+    a.audio.setSize (channels, (int) frames, true, false, true);
     a.sampleRate = info.samplerate;
     a.formatName = formatNameOf (info.format);
     a.tags = SoundFileTags::readFrom (file);
-    a.audio.setSize (info.channels, (int) frames);
-    for (int c = 0; c < info.channels; ++c)
-    {
-        float* out = a.audio.getWritePointer (c);
-        for (juce::int64 i = 0; i < frames; ++i)
-            out[i] = interleaved[(size_t) (i * info.channels + c)];
-    }
     return a;
 }

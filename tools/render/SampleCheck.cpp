@@ -1,6 +1,7 @@
 #include "SampleCheck.h"
 #include "dsp/InputGuard.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -27,31 +28,42 @@ juce::String NonFiniteSamples::describeHuge (const juce::String& fileName, doubl
            + " beyond +60 dBFS, mastered as silence; the first is at " + place (firstHugeSample, firstHugeChannel, sampleRate, channels) + ".";
 }
 
-NonFiniteSamples findNonFiniteSamples (RenderSource& source)
+NonFiniteSamples findNonFiniteSamples (const juce::AudioBuffer<float>& audio)
 {
     NonFiniteSamples found;
-    const int blockSize = 1 << 16;
-    juce::AudioBuffer<float> block (source.channels(), blockSize);
-    for (juce::int64 position = 0; position < source.length(); position += blockSize)
+    const int channels = audio.getNumChannels(), total = audio.getNumSamples();
+    constexpr int blockSize = 1 << 14;
+    for (int start = 0; start < total; start += blockSize)
     {
-        const int n = (int) juce::jmin ((juce::int64) blockSize, source.length() - position);
-        source.read (block, position, n);
-        for (int i = 0; i < n; ++i)
+        const int n = std::min (blockSize, total - start);
+        // Real audio is ordinary throughout: one vectorised pass over each block tells so.
+        bool ordinary = true;
+        for (int c = 0; c < channels; ++c)
         {
-            for (int c = 0; c < source.channels(); ++c)
+            const float* x = audio.getReadPointer (c, start);
+            for (int i = 0; i < n; ++i)
+                ordinary &= std::abs (x[i]) <= InputGuard::largestSample;   // false for NaN too
+        }
+        if (ordinary)
+            continue;
+
+        // In time order, so the first found is the first heard.
+        for (int i = start; i < start + n; ++i)
+        {
+            for (int c = 0; c < channels; ++c)
             {
-                const float v = block.getSample (c, i);
+                const float v = audio.getSample (c, i);
                 if (! std::isfinite (v))
                 {
                     if (found.count++ == 0)
                     {
-                        found.firstSample = position + i;
+                        found.firstSample = i;
                         found.firstChannel = c;
                     }
                 }
                 else if (std::abs (v) > InputGuard::largestSample && found.hugeCount++ == 0)
                 {
-                    found.firstHugeSample = position + i;
+                    found.firstHugeSample = i;
                     found.firstHugeChannel = c;
                 }
             }

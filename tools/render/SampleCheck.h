@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OfflineRender.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 
-// Samples that are not numbers (NaN or infinity) in a source. The plug-in would master them as
+// Samples that are not numbers (NaN or infinity) in a file's audio. The plug-in would master them as
 // silence; a file that holds them is damaged, and the renderer refuses it instead. Finite
 // samples beyond +60 dBFS are silenced too; the renderer says so and goes on.
 struct NonFiniteSamples
@@ -20,4 +20,4 @@ struct NonFiniteSamples
     juce::String describeHuge (const juce::String& fileName, double sampleRate, int channels) const;
 };
 
-NonFiniteSamples findNonFiniteSamples (RenderSource& source);
+NonFiniteSamples findNonFiniteSamples (const juce::AudioBuffer<float>& audio);
