@@ -57,9 +57,32 @@ void drawKey (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& t
 
 // ---------------------------------------------------------------------------------------------
 
+// JUCE delivers mouse events to disabled components too: a greyed key ignores them all.
+void Key::mouseEnter (const juce::MouseEvent&) { hover = isEnabled(); repaint(); }
+void Key::mouseExit (const juce::MouseEvent&) { hover = false; repaint(); }
+void Key::mouseDown (const juce::MouseEvent&) { pressed = isEnabled(); repaint(); }
+
+void Key::mouseUp (const juce::MouseEvent& e)
+{
+    const bool wasPressed = pressed;
+    pressed = false;
+    repaint();
+    if (wasPressed && isEnabled() && getLocalBounds().contains (e.getPosition()))
+        clicked();
+}
+
+void Key::enablementChanged()
+{
+    if (! isEnabled())
+        hover = pressed = false;
+    repaint();
+}
+
+// ---------------------------------------------------------------------------------------------
+
 Toggle::Toggle (Look& l, juce::RangedAudioParameter* p, juce::String onLegend,
                 juce::String offLegend, juce::Colour lamp)
-    : Widget (l), parameter (p), onText (std::move (onLegend)), offText (std::move (offLegend)), lampColour (lamp)
+    : Key (l), parameter (p), onText (std::move (onLegend)), offText (std::move (offLegend)), lampColour (lamp)
 {
     attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float value) {
         on = value > 0.5f;
@@ -76,31 +99,15 @@ void Toggle::paint (juce::Graphics& g)
              idleColour.withMultipliedAlpha (a), hover, pressed);
 }
 
-// JUCE delivers mouse events to disabled components too: a greyed key ignores them all.
-void Toggle::mouseEnter (const juce::MouseEvent&) { hover = isEnabled(); repaint(); }
-void Toggle::mouseExit (const juce::MouseEvent&) { hover = false; repaint(); }
-void Toggle::mouseDown (const juce::MouseEvent&) { pressed = isEnabled(); repaint(); }
-
-void Toggle::mouseUp (const juce::MouseEvent& e)
+void Toggle::clicked()
 {
-    const bool wasPressed = pressed;
-    pressed = false;
-    if (wasPressed && isEnabled() && getLocalBounds().contains (e.getPosition()))
-        attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
-    repaint();
-}
-
-void Toggle::enablementChanged()
-{
-    if (! isEnabled())
-        hover = pressed = false;
-    repaint();
+    attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 LatchKey::LatchKey (Look& l, juce::String legend, juce::Colour lamp)
-    : Widget (l), text (std::move (legend)), lampColour (lamp)
+    : Key (l), text (std::move (legend)), lampColour (lamp)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -122,24 +129,10 @@ void LatchKey::paint (juce::Graphics& g)
              idleColour.withMultipliedAlpha (a), hover, pressed);
 }
 
-void LatchKey::mouseEnter (const juce::MouseEvent&) { hover = isEnabled(); repaint(); }
-void LatchKey::mouseExit (const juce::MouseEvent&) { hover = false; repaint(); }
-void LatchKey::mouseDown (const juce::MouseEvent&) { pressed = isEnabled(); repaint(); }
-
-void LatchKey::mouseUp (const juce::MouseEvent& e)
+void LatchKey::clicked()
 {
-    const bool wasPressed = pressed;
-    pressed = false;
-    repaint();
-    if (wasPressed && isEnabled() && getLocalBounds().contains (e.getPosition()) && onToggle)
+    if (onToggle)
         onToggle();
-}
-
-void LatchKey::enablementChanged()
-{
-    if (! isEnabled())
-        hover = pressed = false;
-    repaint();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,7 +176,7 @@ void ChoiceRow::mouseUp (const juce::MouseEvent& e)
 
 // ---------------------------------------------------------------------------------------------
 
-Button::Button (Look& l) : Widget (l) {}
+Button::Button (Look& l) : Key (l) {}
 
 void Button::setText (juce::String t)
 {
@@ -197,23 +190,9 @@ void Button::paint (juce::Graphics& g)
     drawKey (g, getLocalBounds().toFloat(), text, false, lampColour, idleColour.withMultipliedAlpha (a), hover, pressed);
 }
 
-void Button::mouseEnter (const juce::MouseEvent&) { hover = isEnabled(); repaint(); }
-void Button::mouseExit (const juce::MouseEvent&) { hover = false; repaint(); }
-void Button::mouseDown (const juce::MouseEvent&) { pressed = isEnabled(); repaint(); }
-
-void Button::mouseUp (const juce::MouseEvent& e)
+void Button::clicked()
 {
-    const bool wasPressed = pressed;
-    pressed = false;
-    repaint();
-    if (wasPressed && isEnabled() && getLocalBounds().contains (e.getPosition()) && onClick)
+    if (onClick)
         onClick();
-}
-
-void Button::enablementChanged()
-{
-    if (! isEnabled())
-        hover = pressed = false;
-    repaint();
 }
 }

@@ -12,9 +12,28 @@ constexpr juce::uint32 idleLegendColour = 0xFFB9B2A0;
 void drawKey (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool lit,
               juce::Colour lampColour, juce::Colour idleColour, bool hover, bool pressed);
 
+// What every single key shares: hover and press show only while it is enabled, and it acts
+// (clicked) when a press that began on it is released over it.
+class Key : public Widget
+{
+public:
+    using Widget::Widget;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void enablementChanged() override;
+
+protected:
+    virtual void clicked() = 0;
+
+    bool hover = false, pressed = false;
+};
+
 // A latching key bound to a switch parameter. It never changes its own state: the new state
 // comes back through the attachment, so a host that refuses or alters a change is shown as is.
-class Toggle : public Widget
+class Toggle : public Key
 {
 public:
     Toggle (Look& look, juce::RangedAudioParameter* parameter, juce::String onText,
@@ -23,25 +42,22 @@ public:
     bool isOn() const noexcept { return on; }
 
     void paint (juce::Graphics& g) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void enablementChanged() override;
 
     juce::Colour idleColour { idleLegendColour };
 
 private:
     juce::RangedAudioParameter* parameter;
     std::unique_ptr<juce::ParameterAttachment> attachment;
+    void clicked() override;
+
     juce::String onText, offText;
     juce::Colour lampColour;
-    bool on = false, hover = false, pressed = false;
+    bool on = false;
 };
 
 // A latching key for a switch that is not a parameter: it holds what its owner last set, and a
 // click asks its owner for the other state through onToggle.
-class LatchKey : public Widget
+class LatchKey : public Key
 {
 public:
     LatchKey (Look& look, juce::String text, juce::Colour lampColour);
@@ -50,19 +66,16 @@ public:
     bool isLit() const noexcept { return lit; }
 
     void paint (juce::Graphics& g) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void enablementChanged() override;
 
     std::function<void()> onToggle;
     juce::Colour idleColour { idleLegendColour };
 
 private:
+    void clicked() override;
+
     juce::String text;
     juce::Colour lampColour;
-    bool lit = false, hover = false, pressed = false;
+    bool lit = false;
 };
 
 // A row of keys of which exactly one is lit, bound to a choice parameter.
@@ -87,7 +100,7 @@ private:
 };
 
 // A momentary key that runs a callback when released over it. Never lit.
-class Button : public Widget
+class Button : public Key
 {
 public:
     explicit Button (Look& look);
@@ -96,18 +109,14 @@ public:
     const juce::String& getText() const noexcept { return text; }
 
     void paint (juce::Graphics& g) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void enablementChanged() override;
 
     std::function<void()> onClick;
     juce::Colour idleColour { idleLegendColour };
     juce::Colour lampColour { 0xFFF6A43A };
 
 private:
+    void clicked() override;
+
     juce::String text;
-    bool hover = false, pressed = false;
 };
 }
