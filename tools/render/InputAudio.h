@@ -6,7 +6,7 @@
 
 struct WaveChunks;
 
-// An audio file to master, read whole through libsndfile (WAV, RF64, W64, AIFF, FLAC, Ogg
+// An audio file to master, read whole through libsndfile (WAV, RF64, BW64, W64, AIFF, FLAC, Ogg
 // Vorbis, Opus, MP3: whatever it reads) into memory, so every pass over it (the check, KEL AI's
 // listening, each render) reads it once. What the header promises is checked before anything is
 // read: one or two channels, a usable sample rate, and no more samples than the file can hold (a
