@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 // The delivery step on its own: word length and dither, sample-rate conversion, the files
 // libsndfile reads and writes, tags, and the codec check.
@@ -364,6 +365,63 @@ TEST_F (Delivery, Rf64AndBw64AreReadThroughAHeaderOfTheirOwn)
         const auto read = InputAudio::load (file);
         EXPECT_FALSE (read.ok()) << row.name;
         EXPECT_TRUE (read.error.contains ("promises more than the file holds")) << row.name << ": " << read.error;
+    }
+}
+
+// libsndfile 1.2.0 adds a LIST's subchunk sizes in 32 bits and never returns from a file where
+// one wraps the sum (found by fuzzing). Such a LIST, before or after the audio, makes the file
+// damaged; a LIST whose last odd-sized tag lacks its pad byte, a common slip, still reads.
+TEST_F (Delivery, WavFilesWhoseTagListDoesNotHoldTogetherAreRefused)
+{
+    const auto wave = [] (const juce::MemoryBlock& list, bool listFirst)
+    {
+        juce::MemoryOutputStream body;
+        body.write ("WAVE", 4);
+        const auto chunk = [&] (const char* id, const void* data, size_t size)
+        {
+            body.write (id, 4);
+            body.writeInt ((int) size);
+            body.write (data, size);
+            if (size & 1)
+                body.writeByte (0);
+        };
+        juce::MemoryOutputStream fmt;
+        fmt.writeShort (1); fmt.writeShort (2); fmt.writeInt (48000); fmt.writeInt (48000 * 4); fmt.writeShort (4); fmt.writeShort (16);
+        chunk ("fmt ", fmt.getData(), fmt.getDataSize());
+        if (listFirst)
+            chunk ("LIST", list.getData(), list.getSize());
+        juce::MemoryBlock audio (4000, true);
+        chunk ("data", audio.getData(), audio.getSize());
+        if (! listFirst)
+            chunk ("LIST", list.getData(), list.getSize());
+        juce::MemoryOutputStream file;
+        file.write ("RIFF", 4);
+        file.writeInt ((int) body.getDataSize());
+        file << body.getMemoryBlock();
+        return file.getMemoryBlock();
+    };
+    const auto list = [] (const char* id, juce::uint32 size, const char* text)
+    {
+        juce::MemoryOutputStream l;
+        l.write ("INFO", 4);
+        l.write (id, 4);
+        l.writeInt ((int) size);
+        l.write (text, std::strlen (text));
+        return l.getMemoryBlock();
+    };
+
+    for (bool listFirst : { true, false })
+    {
+        SCOPED_TRACE (listFirst ? "LIST before the audio" : "LIST after the audio");
+        const auto wraps = wave (list ("IXYZ", 0xfffffff7u, "twenty-four bytes of tag"), listFirst);
+        const auto refused = InputAudio::load (wraps.getData(), wraps.getSize(), "wraps.wav");
+        EXPECT_FALSE (refused.ok());
+        EXPECT_TRUE (refused.error.contains ("promises more than the file holds")) << refused.error;
+
+        const auto unpadded = wave (list ("INAM", 5, "Title"), listFirst);   // odd, and no pad byte
+        const auto read = InputAudio::load (unpadded.getData(), unpadded.getSize(), "unpadded.wav");
+        ASSERT_TRUE (read.ok()) << read.error;
+        EXPECT_EQ (read.audio.getNumSamples(), 1000);
     }
 }
 

@@ -181,6 +181,8 @@ TEST_F (RenderTool, BadInputIsRefusedWithoutLeavingOrDamagingFiles)
                                             existing.getFullPathName() } },
         { "RF64 without ds64", { juce::File (KELVANE_TEST_CORPUS).getChildFile ("audio_reader/regression-rf64-without-ds64.wav").getFullPathName(),
                                  existing.getFullPathName() } },
+        { "LIST subchunk wrapping libsndfile's sum", { juce::File (KELVANE_TEST_CORPUS).getChildFile ("audio_reader/regression-rf64-list-subchunk-wraps.wav").getFullPathName(),
+                                                       existing.getFullPathName() } },
         { "output is input", { good.getFullPathName(), good.getFullPathName() } },
         { "no output folder", { good.getFullPathName(), dir.getChildFile ("missing/out.wav").getFullPathName() } },
         { "unknown output type", { good.getFullPathName(), dir.getChildFile ("out.txt").getFullPathName() } },

@@ -40,6 +40,35 @@ namespace
         return in.read (to.data() + from + 8, (int) c.size) == (int) c.size;
     }
 
+    // libsndfile 1.2.0 walks a LIST chunk's subchunks adding their sizes in 32 bits; a size near
+    // 4 GB wraps the sum and sends it round for ever (found by fuzzing). A subchunk that claims
+    // more than its LIST holds is damage. (A missing pad byte at the end is a common slip that
+    // libsndfile takes in its stride, so it passes.)
+    bool listHoldsTogether (juce::InputStream& in, const Chunk& list)
+    {
+        juce::uint64 at = 0;
+        while (at + 4 <= list.size)
+        {
+            char id[4] {};
+            in.setPosition (list.start + (juce::int64) at);
+            in.read (id, 4);
+            at += 4;
+            const std::string_view name (id, 4);
+            if (name == "INFO" || name == "adtl")
+                continue;   // list types, without a size
+            if (name == "data" || name == "exif" || name == std::string_view ("\0\0\0\0", 4))
+                return true;   // libsndfile reads no further in this list
+            if (at + 4 > list.size)
+                return false;
+            const auto size = (juce::uint64) (juce::uint32) in.readInt();
+            at += 4;
+            if (size > list.size - at)
+                return false;
+            at += size + (size & 1);
+        }
+        return true;
+    }
+
     WaveChunks damaged() { WaveChunks w; w.verdict = WaveChunks::Verdict::damaged; return w; }
 }
 
@@ -94,7 +123,7 @@ WaveChunks WaveChunks::walk (juce::InputStream& in)
             data = c;
             break;
         }
-        if (! fits (*c))
+        if (! fits (*c) || (c->is ("LIST") && ! listHoldsTogether (in, *c)))
             return damaged();
         if (c->is ("fmt ") && c->size <= largestFormatChunk)
             format = c;
@@ -103,20 +132,23 @@ WaveChunks WaveChunks::walk (juce::InputStream& in)
         position = next (*c);
     }
 
+    // Tags often follow the audio, and libsndfile reads on past it: the chunks there are
+    // walked while they are whole.
+    for (auto position = next (*data); auto c = readChunk (position); position = next (*c))
+    {
+        if (! fits (*c))
+            break;
+        if (c->is ("LIST") && ! listHoldsTogether (in, *c))
+            return damaged();
+        if (c->is ("LIST") && tagBytes + c->size <= largestTagChunks)
+            tags.push_back (*c), tagBytes += c->size;
+    }
+
     result.verdict = Verdict::fits;
     if (! sixtyFour)
         return result;
     if (! format)
         return damaged();
-
-    // Tags often follow the audio; they are kept while the chunks there are whole.
-    for (auto position = next (*data); auto c = readChunk (position); position = next (*c))
-    {
-        if (! fits (*c))
-            break;
-        if (c->is ("LIST") && tagBytes + c->size <= largestTagChunks)
-            tags.push_back (*c), tagBytes += c->size;
-    }
 
     auto& h = result.rf64Head;
     append (h, std::string_view ("RF64\xff\xff\xff\xffWAVEds64", 16));
