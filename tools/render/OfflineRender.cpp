@@ -12,10 +12,10 @@ namespace
     class MeteringPipeline
     {
     public:
-        MeteringPipeline (int channels, double rate, int chunkSamples, AudioSink& sinkForOutput)
+        MeteringPipeline (int channels, double rate, int chunkSamples, AudioSink& sinkForOutput, RenderTrace* traceForSpectra)
             : inputMeter (channels, rate, LoudnessMeter::TruePeakBy::chainMeter),
               outputMeter (std::make_shared<LoudnessMeter> (channels, rate, LoudnessMeter::TruePeakBy::chainMeter)),
-              sink (sinkForOutput), chunk (chunkSamples)
+              sink (sinkForOutput), trace (traceForSpectra), chunk (chunkSamples)
         {
             for (auto* b : { &collectingIn, &collectingOut, &measuringIn, &measuringOut })
                 b->setSize (channels, chunkSamples);
@@ -37,10 +37,16 @@ namespace
             const int inN = inCount, outN = outCount;
             inCount = outCount = 0;
             running = std::async (std::launch::async, [this, inN, outN] {
-                if (inN > 0)  inputMeter.add (measuringIn.getArrayOfReadPointers(), inN);
+                const int channels = measuringIn.getNumChannels();
+                if (inN > 0)
+                {
+                    inputMeter.add (measuringIn.getArrayOfReadPointers(), inN);
+                }
                 if (outN > 0)
                 {
                     outputMeter->add (measuringOut.getArrayOfReadPointers(), outN);
+                    if (trace != nullptr)
+                        trace->addOutputAudio (measuringOut.getArrayOfReadPointers(), channels, outN);
                     if (! writeFailed && ! sink.write (measuringOut.getArrayOfReadPointers(), measuringOut.getNumChannels(), outN))
                         writeFailed = true;
                 }
@@ -56,6 +62,7 @@ namespace
         LoudnessMeter inputMeter;
         std::shared_ptr<LoudnessMeter> outputMeter;
         AudioSink& sink;
+        RenderTrace* trace;         // its output spectrum is fed here; the main thread feeds the rest
         bool writeFailed = false;   // read after wait()
 
     private:
@@ -176,12 +183,11 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, A
 
     RenderResult result;
     result.latencySamples = processor.getLatencySamples();
-    MeteringPipeline meters (channels, rate, 1 << 15, writer);
+    MeteringPipeline meters (channels, rate, 1 << 15, writer, trace);
     LimitingLog limiting;
 
     juce::AudioBuffer<float> block (channels, blockSize);
     juce::AudioBuffer<float> comparison (channels, comparisonWriter != nullptr ? blockSize : 0);
-    juce::AudioBuffer<float> alignedInput (channels, trace != nullptr ? blockSize : 0);
     processor.setOfflineComparison (comparisonWriter != nullptr ? &comparison : nullptr);
     juce::MidiBuffer midi;
     juce::int64 position = 0, written = 0;
@@ -195,6 +201,8 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, A
         {
             source.read (block, position, fromSource);
             meters.addInput (block.getArrayOfReadPointers(), fromSource);
+            if (trace != nullptr)
+                trace->addInputAudio (block.getArrayOfReadPointers(), channels, fromSource);
         }
 
         processor.processBlock (block, midi);
@@ -208,13 +216,7 @@ RenderResult renderOffline (RenderSource& source, KelvaneProcessor& processor, A
         if (usable > 0)
         {
             const float* pointers[2] = { block.getReadPointer (0) + skip, block.getReadPointer (channels - 1) + skip };
-            meters.addOutput (pointers, usable);   // measured and written on the second thread
-            if (trace != nullptr)
-            {
-                juce::AudioBuffer<float> in (alignedInput.getArrayOfWritePointers(), channels, 0, usable);
-                source.read (in, written, usable);
-                trace->addAudio (in.getArrayOfReadPointers(), pointers, channels, usable);
-            }
+            meters.addOutput (pointers, usable);   // measured, written and analysed on the second thread
             if (comparisonWriter != nullptr)
             {
                 const float* original[2] = { comparison.getReadPointer (0) + skip, comparison.getReadPointer (channels - 1) + skip };

@@ -3,8 +3,7 @@
 #include <cmath>
 
 RenderTrace::RenderTrace (double sampleRate)
-    : rate (sampleRate), window ((size_t) fftSize), inputFrame ((size_t) fftSize), outputFrame ((size_t) fftSize),
-      scratch ((size_t) fftSize * 2), inputPower ((size_t) fftSize / 2 + 1), outputPower ((size_t) fftSize / 2 + 1)
+    : rate (sampleRate), window ((size_t) fftSize)
 {
     for (int i = 0; i < fftSize; ++i)
         window[(size_t) i] = 0.5f - 0.5f * (float) std::cos (2.0 * M_PI * i / fftSize);
@@ -44,38 +43,32 @@ void RenderTrace::listening (const ProcessorTelemetry& t, double seconds)
     lastSectionLevel = level;
 }
 
-void RenderTrace::addAudio (const float* const* input, const float* const* output, int channels, int numSamples)
+void RenderTrace::add (Spectrum& spectrum, const float* const* audio, int channels, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        float in = 0.0f, out = 0.0f;
+        float sum = 0.0f;
         for (int c = 0; c < channels; ++c)
+            sum += audio[c][i];
+        spectrum.frame[(size_t) spectrum.filled] = sum / (float) channels;
+        if (++spectrum.filled == fftSize)
         {
-            in += input[c][i];
-            out += output[c][i];
-        }
-        inputFrame[(size_t) filled] = in / (float) channels;
-        outputFrame[(size_t) filled] = out / (float) channels;
-        if (++filled == fftSize)
-        {
-            analyse();
-            filled = 0;
+            analyse (spectrum);
+            spectrum.filled = 0;
         }
     }
 }
 
-void RenderTrace::analyse()
+void RenderTrace::analyse (Spectrum& spectrum)
 {
-    for (auto [frame, power] : { std::pair { &inputFrame, &inputPower }, std::pair { &outputFrame, &outputPower } })
-    {
-        std::fill (scratch.begin(), scratch.end(), 0.0f);
-        for (int i = 0; i < fftSize; ++i)
-            scratch[(size_t) i] = (*frame)[(size_t) i] * window[(size_t) i];
-        fft.performFrequencyOnlyForwardTransform (scratch.data(), true);
-        for (size_t k = 0; k < power->size(); ++k)
-            (*power)[k] += (double) scratch[k] * scratch[k];
-    }
-    ++frames;
+    auto& scratch = spectrum.scratch;
+    std::fill (scratch.begin(), scratch.end(), 0.0f);
+    for (int i = 0; i < fftSize; ++i)
+        scratch[(size_t) i] = spectrum.frame[(size_t) i] * window[(size_t) i];
+    spectrum.fft.performFrequencyOnlyForwardTransform (scratch.data(), true);
+    for (size_t k = 0; k < spectrum.power.size(); ++k)
+        spectrum.power[k] += (double) scratch[k] * scratch[k];
+    ++spectrum.frames;
 }
 
 const std::vector<double>& RenderTrace::bandCentres()
@@ -89,10 +82,11 @@ const std::vector<double>& RenderTrace::bandCentres()
     return centres;
 }
 
-std::vector<double> RenderTrace::spectrumDb (const std::vector<double>& power) const
+std::vector<double> RenderTrace::spectrumDb (const Spectrum& spectrum) const
 {
     // A full-scale sine reads 0 dB in its band: the Hann window's coherent gain is a half.
-    const double scale = frames > 0 ? 1.0 / ((double) frames * std::pow (fftSize * 0.25, 2.0)) : 0.0;
+    const auto& power = spectrum.power;
+    const double scale = spectrum.frames > 0 ? 1.0 / ((double) spectrum.frames * std::pow (fftSize * 0.25, 2.0)) : 0.0;
     std::vector<double> bands;
     for (double centre : bandCentres())
     {

@@ -31,22 +31,41 @@ public:
         lastSectionLevel = listened.lastSectionLevel;
     }
 
-    // The aligned input and output samples, for the spectra.
-    void addAudio (const float* const* input, const float* const* output, int channels, int numSamples);
+    // The input's and the output's samples, for their average spectra. Each side is fed in
+    // order on its own, so the render can do this on its metering thread; the two are read
+    // only after the render.
+    void addInputAudio (const float* const* input, int channels, int numSamples) { add (inputSpectrum, input, channels, numSamples); }
+    void addOutputAudio (const float* const* output, int channels, int numSamples) { add (outputSpectrum, output, channels, numSamples); }
+    void addAudio (const float* const* input, const float* const* output, int channels, int numSamples)
+    {
+        addInputAudio (input, channels, numSamples);
+        addOutputAudio (output, channels, numSamples);
+    }
 
     const std::vector<Point>& points() const { return timeline; }
     const std::vector<Section>& loudestSections() const { return sections; }
 
     // The bands' centre frequencies and the average level in each, dB (relative to full scale).
     static const std::vector<double>& bandCentres();
-    std::vector<double> inputSpectrumDb() const { return spectrumDb (inputPower); }
-    std::vector<double> outputSpectrumDb() const { return spectrumDb (outputPower); }
+    std::vector<double> inputSpectrumDb() const { return spectrumDb (inputSpectrum); }
+    std::vector<double> outputSpectrumDb() const { return spectrumDb (outputSpectrum); }
 
 private:
     static constexpr int fftOrder = 13, fftSize = 1 << fftOrder;
 
-    void analyse();
-    std::vector<double> spectrumDb (const std::vector<double>& power) const;
+    // One side's frames, mixed to mono, and their power per FFT bin summed over the frames.
+    // Each side has its own transform and scratch: the two may be fed on different threads.
+    struct Spectrum
+    {
+        juce::dsp::FFT fft { fftOrder };
+        std::vector<float> frame = std::vector<float> ((size_t) fftSize), scratch = std::vector<float> ((size_t) fftSize * 2);
+        int filled = 0, frames = 0;
+        std::vector<double> power = std::vector<double> ((size_t) fftSize / 2 + 1);
+    };
+
+    void add (Spectrum& spectrum, const float* const* audio, int channels, int numSamples);
+    void analyse (Spectrum& spectrum);
+    std::vector<double> spectrumDb (const Spectrum& spectrum) const;
 
     double rate;
     std::vector<Point> timeline;
@@ -56,8 +75,6 @@ private:
     float lastSectionLevel = 0.0f;
     int lastListenState = -1;
 
-    juce::dsp::FFT fft { fftOrder };
-    std::vector<float> window, inputFrame, outputFrame, scratch;
-    int filled = 0, frames = 0;
-    std::vector<double> inputPower, outputPower;   // per FFT bin, summed over frames
+    std::vector<float> window;
+    Spectrum inputSpectrum, outputSpectrum;
 };
