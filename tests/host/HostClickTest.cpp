@@ -184,6 +184,20 @@ TEST_F (HostedKelvane, CompareClickedWhilePlayingPlaysTheOriginalAtTheMastersLou
     const double masterDb = levelDb (output, played, 2.0);
     EXPECT_GT (std::abs (masterDb - levelDb (input, played - latency, 2.0)), 2.0);   // the master is louder
 
+    // COMPARE is no parameter, so its click cannot be waited for. A window still busy with its
+    // first paint (slow in sanitized builds) would take it late: TRUE PEAK clicked on and off,
+    // each waited for through its parameter, shows the window has caught up first.
+    auto* truePeak = parameterNamed ("True Peak");
+    ASSERT_NE (truePeak, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float before = truePeak->getValue();
+        window.click (truePeakKey);
+        for (int waited = 0; truePeak->getValue() == before && waited < 20000 * slower; waited += 50)
+            Vst3Host::pumpMessages (50);
+        ASSERT_NE (truePeak->getValue(), before) << "the window never took the click";
+    }
+
     window.click (compareKey);
     play (6.0);
     // The original's waveform, the latency late, at the master's level.
