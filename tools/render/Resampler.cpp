@@ -53,9 +53,11 @@ juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& input, double
     juce::AudioBuffer<float> output (channels, (int) outLength);
     output.clear();
     // The channels are independent: a stereo file's are converted side by side, one per core.
-    const auto convert = [&] (int c) {
-        return convertChannel (input.getReadPointer (c), input.getNumSamples(), output.getWritePointer (c), (size_t) outLength,
-                               fromRate, toRate);
+    // The pointers are taken here, before the second thread starts: taking a write pointer
+    // marks the whole buffer as written, which two threads must not do at once.
+    float* const out[2] = { output.getWritePointer (0), output.getWritePointer (channels - 1) };
+    const auto convert = [&, out] (int c) {
+        return convertChannel (input.getReadPointer (c), input.getNumSamples(), out[c], (size_t) outLength, fromRate, toRate);
     };
     auto second = channels > 1 ? std::async (std::launch::async, convert, 1) : std::future<juce::String> {};
     error = convert (0);
