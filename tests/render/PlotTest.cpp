@@ -96,7 +96,8 @@ TEST (RenderTraceSpectrum, ABoostedHighShelfShowsInTheDifferenceAboveItsCorner)
     shelf.processSamples (out.getWritePointer (0), out.getNumSamples());
 
     RenderTrace trace (rate);
-    trace.addAudio (in.getArrayOfReadPointers(), out.getArrayOfReadPointers(), 1, in.getNumSamples());
+    trace.addInputAudio (in.getArrayOfReadPointers(), 1, in.getNumSamples());
+    trace.addOutputAudio (out.getArrayOfReadPointers(), 1, in.getNumSamples());
     const auto& centres = RenderTrace::bandCentres();
     const auto inDb = trace.inputSpectrumDb(), outDb = trace.outputSpectrumDb();
     for (size_t k = 0; k < centres.size(); ++k)

@@ -37,17 +37,16 @@ namespace
             const int inN = inCount, outN = outCount;
             inCount = outCount = 0;
             running = std::async (std::launch::async, [this, inN, outN] {
-                const int channels = measuringIn.getNumChannels();
                 if (inN > 0)
-                {
                     inputMeter.add (measuringIn.getArrayOfReadPointers(), inN);
-                }
                 if (outN > 0)
                 {
-                    outputMeter->add (measuringOut.getArrayOfReadPointers(), outN);
+                    const auto* out = measuringOut.getArrayOfReadPointers();
+                    const int channels = measuringOut.getNumChannels();
+                    outputMeter->add (out, outN);
                     if (trace != nullptr)
-                        trace->addOutputAudio (measuringOut.getArrayOfReadPointers(), channels, outN);
-                    if (! writeFailed && ! sink.write (measuringOut.getArrayOfReadPointers(), measuringOut.getNumChannels(), outN))
+                        trace->addOutputAudio (out, channels, outN);
+                    if (! writeFailed && ! sink.write (out, channels, outN))
                         writeFailed = true;
                 }
             });

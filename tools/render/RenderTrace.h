@@ -36,11 +36,6 @@ public:
     // only after the render.
     void addInputAudio (const float* const* input, int channels, int numSamples) { add (inputSpectrum, input, channels, numSamples); }
     void addOutputAudio (const float* const* output, int channels, int numSamples) { add (outputSpectrum, output, channels, numSamples); }
-    void addAudio (const float* const* input, const float* const* output, int channels, int numSamples)
-    {
-        addInputAudio (input, channels, numSamples);
-        addOutputAudio (output, channels, numSamples);
-    }
 
     const std::vector<Point>& points() const { return timeline; }
     const std::vector<Section>& loudestSections() const { return sections; }

@@ -100,7 +100,17 @@ WaveChunks WaveChunks::walk (juce::InputStream& in)
     std::optional<Chunk> format, data;
     std::vector<Chunk> tags;
     juce::uint64 tagBytes = 0;
-    for (juce::int64 position = 12; ! data.has_value();)
+    // A LIST that holds together is kept for the tags, while they stay within bounds; false
+    // for one that does not.
+    const auto takeList = [&] (const Chunk& c)
+    {
+        if (! listHoldsTogether (in, c))
+            return false;
+        if (tagBytes + c.size <= largestTagChunks)
+            tags.push_back (c), tagBytes += c.size;
+        return true;
+    };
+    for (juce::int64 position = 12;;)
     {
         auto c = readChunk (position);
         if (! c)
@@ -123,12 +133,10 @@ WaveChunks WaveChunks::walk (juce::InputStream& in)
             data = c;
             break;
         }
-        if (! fits (*c) || (c->is ("LIST") && ! listHoldsTogether (in, *c)))
+        if (! fits (*c) || (c->is ("LIST") && ! takeList (*c)))
             return damaged();
         if (c->is ("fmt ") && c->size <= largestFormatChunk)
             format = c;
-        if (c->is ("LIST") && tagBytes + c->size <= largestTagChunks)
-            tags.push_back (*c), tagBytes += c->size;
         position = next (*c);
     }
 
@@ -138,10 +146,8 @@ WaveChunks WaveChunks::walk (juce::InputStream& in)
     {
         if (! fits (*c))
             break;
-        if (c->is ("LIST") && ! listHoldsTogether (in, *c))
+        if (c->is ("LIST") && ! takeList (*c))
             return damaged();
-        if (c->is ("LIST") && tagBytes + c->size <= largestTagChunks)
-            tags.push_back (*c), tagBytes += c->size;
     }
 
     result.verdict = Verdict::fits;
