@@ -10,17 +10,20 @@ asan="${KELVANE_ASAN_BUILD_DIR:-$root/build-asan}"
 tsan="${KELVANE_TSAN_BUILD_DIR:-$root/build-tsan}"
 "$root/scripts/setup.sh"
 source "$root/scripts/sanitizer-options.sh"
+source "$root/scripts/phase-clock.sh"
 
 configure() {   # build dir, sanitizers, extra options
     local dir="$1" sanitizers="$2"
     shift 2
+    local name
+    name="build: $(basename "$dir")"
     if [ ! -f "$dir/build.ninja" ]; then
         # The pictures come from the normal build (the generator is not what is tested here).
-        CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
+        CC=clang CXX=clang++ phase "configure: $(basename "$dir")" cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
             -DKELVANE_SANITIZE="$sanitizers" -DKELVANE_BUILD_BENCHMARKS=OFF \
             -DKELVANE_ARTWORK_FROM="$build/resources/artwork" "$@"
     fi
-    cmake --build "$dir" --parallel "$(nproc)"
+    phase "$name" cmake --build "$dir" --parallel "$(nproc)"
 }
 
 # Whole songs processed in blocks of one or two samples, checked bit for bit, run at eleven
@@ -31,8 +34,8 @@ whole_song_exactness='TinyBlocksSoundExactlyLikeLargeOnes|TheSameSongMastersTheS
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure "$asan" address,undefined -DKELVANE_FUZZ=ON
-(cd "$asan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E "$whole_song_exactness")
+phase "suite: build-asan" bash -c 'cd "$1" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E "$2"' _ "$asan" "$whole_song_exactness"
 
 echo "== ThreadSanitizer"
 configure "$tsan" thread
-(cd "$tsan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E "$whole_song_exactness")
+phase "suite: build-tsan" bash -c 'cd "$1" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E "$2"' _ "$tsan" "$whole_song_exactness"

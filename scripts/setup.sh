@@ -5,6 +5,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KELVANE_BUILD_DIR:-$root/build}"
+source "$root/scripts/phase-clock.sh"
 
 packages=(
     build-essential cmake ninja-build pkg-config git
@@ -29,17 +30,20 @@ if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    install_packages() {
+        "${sudo_cmd[@]}" apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    }
+    phase "set-up: Debian packages" install_packages
 fi
 
 fonts="$root/resources/fonts"
 if [ ! -f "$fonts/node_modules/.package-lock.json" ] || [ "$fonts/package-lock.json" -nt "$fonts/node_modules/.package-lock.json" ]; then
     echo "Fetching typefaces (npm ci)"
-    (cd "$fonts" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    phase "set-up: typefaces (npm ci)" bash -c 'cd "$1" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error' _ "$fonts"
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    phase "configure: normal" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" --parallel "$(nproc)"
+phase "build: normal (Release)" cmake --build "$build" --parallel "$(nproc)"

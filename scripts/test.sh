@@ -18,10 +18,13 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run --auto-servernum --server-args="-screen 0 3200x1200x24 -nolisten tcp" "$0" "$@"
 fi
 
+source "$root/scripts/phase-clock.sh"
+started=$(date +%s)
 "$root/scripts/setup.sh"
-(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+phase "suite: normal" bash -c 'cd "$1" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600' _ "$build"
 
 if [ "${1:-}" != "--quick" ]; then
     "$root/scripts/sanitizers.sh"
-    "$root/scripts/fuzz.sh" "${KELVANE_FUZZ_SECONDS:-45}"
+    phase "fuzzing" "$root/scripts/fuzz.sh" "${KELVANE_FUZZ_SECONDS:-45}"
 fi
+echo "== phase: $(printf '%-34s %5d s' "all" $(( $(date +%s) - started )))"
