@@ -12,7 +12,7 @@ packages=(
     juce-modules-source libflac-dev libcurl4-gnutls-dev
     libgtest-dev libbenchmark-dev libebur128-dev libsndfile1-dev libsoxr-dev
     xvfb xauth lilv-utils libxtst-dev
-    clang libclang-rt-14-dev llvm lld
+    clang libclang-rt-14-dev llvm lld ccache
 )
 
 missing=()

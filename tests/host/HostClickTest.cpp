@@ -1,23 +1,29 @@
 #include "HostFixture.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "../support/RealPointer.h"
+#include "widgets/FaceLayout.h"
 
 // Keys clicked in the hosted window with real X input: the X server's test extension moves
 // the pointer and presses the button, and the events reach the plug-in's own window as a
 // user's would. Greyed keys must do nothing, neither change a parameter nor tell the host of
 // an edit; enabled ones act once per click.
+//
+// Nothing here waits for a fixed time. A click is sent only once the window is mapped and
+// painted and the pointer is over the plug-in's view; its outcome is waited for through a
+// parameter. A click whose outcome cannot be seen (a greyed key, COMPARE) is followed by one
+// that can: the plug-in takes X events in order, so once the second has acted, the first has.
 namespace
 {
     // Real pointer input only on the virtual display the test command starts: never on a
     // desktop someone is using.
     bool haveVirtualDisplay() { return std::getenv ("DISPLAY") != nullptr && std::getenv ("KELVANE_VIRTUAL_DISPLAY") != nullptr; }
 
-    // Sanitized builds run the plug-in several times slower: give its window longer to answer.
+    // Bounds on each wait, far beyond what an idle machine needs (well under a second); a
+    // sanitized plug-in on a loaded machine runs many times slower.
    #if KELVANE_SANITIZED
-    constexpr int slower = 4;
+    constexpr double patience = 240.0;
    #else
-    constexpr int slower = 1;
+    constexpr double patience = 60.0;
    #endif
 
     struct EditLog : juce::AudioProcessorParameter::Listener
@@ -44,55 +50,76 @@ namespace
             editor.reset (plugin.createEditorIfNeeded());
             if (editor != nullptr)
                 frame.addAndMakeVisible (*editor);
-            Vst3Host::pumpMessages (400 * slower);
         }
 
         ~ClickableWindow()
         {
             editor.reset();
             frame.removeFromDesktop();
-            if (display != nullptr)
-                XCloseDisplay (display);
         }
 
-        // A press and release at a point of the faceplate (design pixels, the window at 1.0x).
-        void click (juce::Point<int> onPlate)
+        ::Window topLevel() const { return (::Window) (juce::pointer_sized_uint) frame.getWindowHandle(); }
+
+        // The window mapped and its faceplate painted.
+        ::testing::AssertionResult waitUntilShown()
         {
-            frame.toFront (false);
+            if (editor == nullptr || ! pointer.isAvailable())
+                return ::testing::AssertionFailure() << "no editor, or no X test extension";
+            if (! waitFor ([this] { return pointer.showsPicture (topLevel(), editor->getBounds()); }, patience))
+                return ::testing::AssertionFailure() << "the window was not mapped and painted within " << patience << " s";
+            return ::testing::AssertionSuccess();
+        }
+
+        // A press and release at a point of the faceplate (design pixels, the window at 1.0x),
+        // sent once the pointer is over the plug-in's view there.
+        ::testing::AssertionResult click (juce::Point<int> onPlate)
+        {
             const auto screen = editor->getScreenPosition() + onPlate;
-            XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
-            XFlush (display);
-            Vst3Host::pumpMessages (80 * slower);
-            XTestFakeButtonEvent (display, 1, True, CurrentTime);
-            XFlush (display);
-            Vst3Host::pumpMessages (80 * slower);
-            XTestFakeButtonEvent (display, 1, False, CurrentTime);
-            XFlush (display);
-            Vst3Host::pumpMessages (250 * slower);
+            if (! waitFor ([&] { return pointer.moveOver (topLevel(), screen); }, patience))
+                return ::testing::AssertionFailure() << "the pointer never got over the plug-in's view at "
+                                                     << screen.toString() << " within " << patience << " s";
+            pointer.pressAndRelease();
+            return ::testing::AssertionSuccess();
+        }
+
+        // What an area of the faceplate shows now (design pixels, the window at 1.0x).
+        std::vector<unsigned long> pixelsOf (juce::Rectangle<int> onPlate)
+        {
+            return pointer.pixels (topLevel(), onPlate + editor->getPosition());
+        }
+
+        // Clicks and waits until the click shows in the host's view of a parameter.
+        ::testing::AssertionResult clickUntil (juce::Point<int> onPlate, const std::function<bool()>& shown, const char* what)
+        {
+            if (auto clicked = click (onPlate); ! clicked)
+                return clicked;
+            if (! waitFor (shown, patience))
+                return ::testing::AssertionFailure() << "the click on " << what << " did not show within " << patience << " s";
+            return ::testing::AssertionSuccess();
         }
 
         juce::Component frame;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
-        Display* display = XOpenDisplay (nullptr);
+        RealPointer pointer;
     };
 
-    // Centres of keys on the faceplate.
-    const juce::Point<int> autoListenKey { 57 + 48, 430 + 13 };
-    const juce::Point<int> kelKey { 57 + 84, 394 + 13 };
-    const juce::Point<int> truePeakKey { 885 + 47, 372 + 13 };
-    const juce::Point<int> compareKey { 885 + 47, 408 + 13 };
+    // Keys on the faceplate, and the centres the pointer clicks.
+    juce::Rectangle<int> area (Kp::layout::Box b) { return { b.x, b.y, b.w, b.h }; }
+    const auto relistenKeyArea = area (Kp::layout::relistenButton);
+    const auto autoListenKey = area (Kp::layout::autoListenToggle).getCentre();
+    const auto kelKey = area (Kp::layout::kelToggle).getCentre();
+    const auto truePeakKey = area (Kp::layout::truePeakToggle).getCentre();
+    const auto compareKey = area (Kp::layout::compareKey).getCentre();
 }
 
 TEST_F (HostedKelvane, KeysClickedWithRealInputActOnlyWhileEnabled)
 {
     if (! haveVirtualDisplay())
         GTEST_SKIP() << "moves the pointer only on the virtual display the test command starts (KELVANE_VIRTUAL_DISPLAY)";
-    int major = 0, minor = 0, event = 0, error = 0;
     ClickableWindow window (plugin());
-    ASSERT_NE (window.display, nullptr);
-    ASSERT_TRUE (XTestQueryExtension (window.display, &event, &error, &major, &minor));
     ASSERT_NE (window.editor, nullptr);
     ASSERT_EQ (window.editor->getWidth(), 1040);
+    ASSERT_TRUE (window.waitUntilShown());
 
     auto* kel = parameterNamed ("Kel AI Remaster");
     auto* autoListen = parameterNamed ("Kel Auto Listen");
@@ -102,32 +129,34 @@ TEST_F (HostedKelvane, KeysClickedWithRealInputActOnlyWhileEnabled)
     ASSERT_NE (truePeak, nullptr);
     ASSERT_LT (kel->getValue(), 0.5f);   // KEL AI off: AUTO LISTEN is greyed
     const float autoListenBefore = autoListen->getValue();
+    const auto greyedLook = window.pixelsOf (relistenKeyArea);
+    ASSERT_FALSE (greyedLook.empty());
 
+    // Two clicks on the greyed key, then one on TRUE PEAK: an enabled switch key flips with one
+    // edit, told to the host as one gesture, and by then the greyed key has had its clicks.
     {
-        EditLog edits (*autoListen);
-        window.click (autoListenKey);
-        window.click (autoListenKey);
-        EXPECT_EQ (autoListen->getValue(), autoListenBefore);
-        EXPECT_EQ (edits.begins.load(), 0);
-        EXPECT_EQ (edits.changes.load(), 0);
-    }
-
-    // An enabled switch key flips with one edit, told to the host as one gesture.
-    {
-        EditLog edits (*truePeak);
+        EditLog greyed (*autoListen), edits (*truePeak);
         const float before = truePeak->getValue();
-        window.click (truePeakKey);
+        ASSERT_TRUE (window.click (autoListenKey));
+        ASSERT_TRUE (window.click (autoListenKey));
+        ASSERT_TRUE (window.clickUntil (truePeakKey, [&] { return edits.ends.load() > 0; }, "TRUE PEAK"));
         EXPECT_NE (truePeak->getValue(), before);
         EXPECT_EQ (edits.begins.load(), 1);
         EXPECT_EQ (edits.ends.load(), 1);
+        EXPECT_EQ (autoListen->getValue(), autoListenBefore);
+        EXPECT_EQ (greyed.begins.load(), 0);
+        EXPECT_EQ (greyed.changes.load(), 0);
     }
 
     // KEL AI switched on by a click; AUTO LISTEN is then enabled and flips.
-    window.click (kelKey);
-    ASSERT_GT (kel->getValue(), 0.5f);
+    ASSERT_TRUE (window.clickUntil (kelKey, [&] { return kel->getValue() > 0.5f; }, "KEL AI"));
+    // The window enables AUTO LISTEN on its own timer, with RE-LISTEN beside it, whose legend
+    // is dimmed while it is greyed (a lit lamp is not): it is clicked once RE-LISTEN shows enabled.
+    ASSERT_TRUE (waitFor ([&] { return window.pixelsOf (relistenKeyArea) != greyedLook; }, patience))
+        << "AUTO LISTEN never showed enabled";
     {
         EditLog edits (*autoListen);
-        window.click (autoListenKey);
+        ASSERT_TRUE (window.clickUntil (autoListenKey, [&] { return edits.ends.load() > 0; }, "AUTO LISTEN"));
         EXPECT_NE (autoListen->getValue(), autoListenBefore);
         EXPECT_EQ (edits.begins.load(), 1);
     }
@@ -143,6 +172,7 @@ TEST_F (HostedKelvane, CompareClickedWhilePlayingPlaysTheOriginalAtTheMastersLou
     Vst3Host::prepare (plugin(), rate, block);
     ClickableWindow window (plugin());
     ASSERT_NE (window.editor, nullptr);
+    ASSERT_TRUE (window.waitUntilShown());
     const int latency = plugin().getLatencySamples();
 
     // A steady chord with drums, played block by block; the output kept.
@@ -184,21 +214,22 @@ TEST_F (HostedKelvane, CompareClickedWhilePlayingPlaysTheOriginalAtTheMastersLou
     const double masterDb = levelDb (output, played, 2.0);
     EXPECT_GT (std::abs (masterDb - levelDb (input, played - latency, 2.0)), 2.0);   // the master is louder
 
-    // COMPARE is no parameter, so its click cannot be waited for. A window still busy with its
-    // first paint (slow in sanitized builds) would take it late: TRUE PEAK clicked on and off,
-    // each waited for through its parameter, shows the window has caught up first.
+    // COMPARE is no parameter: each click on it is followed by TRUE PEAK clicked on and off,
+    // each seen through its parameter, while no audio plays. Then COMPARE has acted.
     auto* truePeak = parameterNamed ("True Peak");
     ASSERT_NE (truePeak, nullptr);
-    for (int i = 0; i < 2; ++i)
-    {
-        const float before = truePeak->getValue();
-        window.click (truePeakKey);
-        for (int waited = 0; truePeak->getValue() == before && waited < 20000 * slower; waited += 50)
-            Vst3Host::pumpMessages (50);
-        ASSERT_NE (truePeak->getValue(), before) << "the window never took the click";
-    }
+    const auto clickCompare = [&] {
+        ASSERT_TRUE (window.click (compareKey));
+        for (int i = 0; i < 2; ++i)
+        {
+            const float before = truePeak->getValue();
+            ASSERT_TRUE (window.clickUntil (truePeakKey, [&] { return truePeak->getValue() != before; }, "TRUE PEAK"));
+        }
+    };
 
-    window.click (compareKey);
+    clickCompare();
+    if (HasFatalFailure())
+        return;
     play (6.0);
     // The original's waveform, the latency late, at the master's level.
     const double comparedDb = levelDb (output, played, 2.0);
@@ -209,7 +240,9 @@ TEST_F (HostedKelvane, CompareClickedWhilePlayingPlaysTheOriginalAtTheMastersLou
         worst = std::max (worst, std::abs (output.getSample (0, i) - gain * input.getSample (0, i - latency)));
     EXPECT_LT (worst, 0.01f);
 
-    window.click (compareKey);
+    clickCompare();
+    if (HasFatalFailure())
+        return;
     play (2.0);
     EXPECT_NEAR (levelDb (output, played, 1.0), masterDb, 0.5);
     float apart = 0.0f;

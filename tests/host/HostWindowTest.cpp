@@ -2,6 +2,7 @@
 #include "HostFixture.h"
 #include "../support/AudioAndAutomation.h"
 #include "../support/LocalHttpServer.h"
+#include "../support/MessageLoop.h"
 
 #include <dirent.h>
 
@@ -104,6 +105,7 @@ TEST_F (HostedKelvane, OneUpdateCheckServesEveryWindowAndStopsWithTheLastOne)
         ASSERT_NE (second.instance, nullptr);
         {
             HostWindow a (plugin()), b (*second.instance);
+            ASSERT_TRUE (runUntil ([&] { return server.requests() > 0; }, 60000)) << "no update check within 60 s";
             Vst3Host::pumpMessages (500);
             EXPECT_EQ (server.requests(), 1);      // both windows share the plug-in's one service
         }
@@ -124,14 +126,13 @@ TEST_F (HostedKelvane, OneUpdateCheckServesEveryWindowAndStopsWithTheLastOne)
         ASSERT_NE (instance.instance, nullptr);
         {
             HostWindow window (*instance.instance);
-            Vst3Host::pumpMessages (300);
-            EXPECT_GE (hanging.requests(), 1);
+            EXPECT_TRUE (runUntil ([&] { return hanging.requests() > 0; }, 60000)) << "no update check within 60 s";
         }
         const auto start = juce::Time::getMillisecondCounterHiRes();
         instance.instance.reset();
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
     }
-    Vst3Host::pumpMessages (200);
-    EXPECT_LE (threadCount(), before);
+    // Threads that were told to stop may take a moment to be gone from /proc.
+    EXPECT_TRUE (runUntil ([&] { return threadCount() <= before; }, 10000)) << threadCount() << " threads, " << before << " before";
     folder.deleteRecursively();
 }
