@@ -64,9 +64,11 @@ TEST_F (HostedKelvane, WindowOpensAndClosesRepeatedlyWhileAudioAndAutomationRun)
         ASSERT_NE (window.editor, nullptr);
         EXPECT_EQ (window.editor->getWidth(), 1040);
         EXPECT_EQ (window.editor->getHeight(), 490);
-        Vst3Host::pumpMessages (60);
+        // Audio goes on while this window is open, however slowly the machine runs it.
+        const int atOpen = running.blocks.load();
+        ASSERT_TRUE (runUntil ([&] { return running.blocks.load() >= atOpen + 8; }, 120000))
+            << "the audio thread processed " << running.blocks.load() - atOpen << " blocks in 120 s";
     }
-    EXPECT_GT (running.blocks.load(), 50);
 }
 
 TEST_F (HostedKelvane, HostResizesKeepTheFaceplatesAspectBetweenOneAndOneAndAHalf)
