@@ -20,6 +20,8 @@ if(KELVANE_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "KELVANE_FUZZ needs clang (libFuzzer): configure with -DCMAKE_CXX_COMPILER=clang++")
     endif()
-    # Coverage instrumentation everywhere; only the fuzz programs link libFuzzer's main.
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    # Coverage instrumentation on what reads outside input (the ignore list names the rest);
+    # only the fuzz programs link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link
+        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/sanitizers/coverage-ignore.txt)
 endif()

@@ -8,6 +8,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KELVANE_BUILD_DIR:-$root/build}"
 
+# The whole run is timed from here, across the restart under the virtual X server.
+export KELVANE_TEST_STARTED="${KELVANE_TEST_STARTED:-$(date +%s)}"
+
 # Editor tests open real windows: without a display, give them a virtual X server of their own
 # for the length of the run. It is wide, so the window that receives real pointer input sits
 # clear of the windows other tests open at the left at the same time; only on this server do
@@ -19,7 +22,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 source "$root/scripts/phase-clock.sh"
-started=$(date +%s)
 "$root/scripts/setup.sh"
 phase "suite: normal" bash -c 'cd "$1" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600' _ "$build"
 
@@ -27,4 +29,4 @@ if [ "${1:-}" != "--quick" ]; then
     "$root/scripts/sanitizers.sh"
     phase "fuzzing" "$root/scripts/fuzz.sh" "${KELVANE_FUZZ_SECONDS:-45}"
 fi
-echo "== phase: $(printf '%-34s %5d s' "all" $(( $(date +%s) - started )))"
+echo "== phase: $(printf '%-34s %5d s' "all" $(( $(date +%s) - KELVANE_TEST_STARTED )))"
