@@ -29,8 +29,11 @@ configure() {   # build dir, sanitizers, extra options
 # Whole songs processed in blocks of one or two samples, checked bit for bit, run at eleven
 # sample rates, rendered up to four times over or behind four lengths of silence take minutes each under the sanitizers and
 # take no code path the other tests miss (those run blocks of one sample, several rates, the demo
-# and the loudness search on shorter material too); the normal suite runs them.
-whole_song_exactness='TinyBlocksSoundExactlyLikeLargeOnes|TheSameSongMastersTheSameAfterAnyAmountOfSilence|EveryBlockSizeGivesTheSameAudio|^NullTest[.]|^SampleRateRange[.]|TheDemoShowsWhatKelAiDoesAndSaysWhy|TargetLoudnessIsReachedWithTheCeilingHeld'
+# and the loudness search on shorter material too); the normal suite runs them. So do the
+# meter's long conformance signals (EBU Tech 3341 and 3342, whose paths the block-split and
+# reset tests take with blocks of one sample) and COMPARE's four mixes of half a minute and more
+# on four targets (whose paths its crossfade and settling tests take).
+whole_song_exactness='TinyBlocksSoundExactlyLikeLargeOnes|TheSameSongMastersTheSameAfterAnyAmountOfSilence|EveryBlockSizeGivesTheSameAudio|^NullTest[.]|^SampleRateRange[.]|TheDemoShowsWhatKelAiDoesAndSaysWhy|TargetLoudnessIsReachedWithTheCeilingHeld|^Bs1770Meter[.]Tech334[12]|^Compare[.]TheOriginalPlaysAtTheMastersShortTermLoudness'
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure "$asan" address,undefined -DKELVANE_FUZZ=ON
