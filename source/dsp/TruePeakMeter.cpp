@@ -5,31 +5,43 @@
 #include <cmath>
 #include <cstring>
 
-TruePeakMeter::TruePeakMeter() noexcept
+TruePeakMeter::Table TruePeakMeter::coefficientTable() noexcept
 {
     // A Kaiser-windowed sinc (beta 6) centred between the taps so that phase 0 falls exactly on
-    // a sample; every phase is normalised to unity gain at DC.
-    constexpr double pi = 3.14159265358979323846, beta = 6.0;
-    constexpr double halfSpan = tapsPerPhase / 2 + 0.5;
-    const double norm = std::cyl_bessel_i (0.0, beta);
-    for (int p = 0; p < phases; ++p)
+    // a sample; every phase is normalised to unity gain at DC. Worked out once per process:
+    // std::cyl_bessel_i sets lgamma's global sign, so meters built on several threads at once
+    // (an album's songs) must not each work it out.
+    static const Table table = []
     {
-        double sum = 0.0;
-        double h[tapsPerPhase];
-        for (int k = 0; k < tapsPerPhase; ++k)
+        Table t {};
+        constexpr double pi = 3.14159265358979323846, beta = 6.0;
+        constexpr double halfSpan = tapsPerPhase / 2 + 0.5;
+        const double norm = std::cyl_bessel_i (0.0, beta);
+        for (int p = 0; p < phases; ++p)
         {
-            // Tap k weighs the sample k steps back; the point sits tapsPerPhase / 2 samples back,
-            // p quarters later.
-            const double d = (double) (tapsPerPhase / 2 - k) - (double) p / phases;
-            const double sinc = d == 0.0 ? 1.0 : std::sin (pi * d) / (pi * d);
-            const double r = d / halfSpan;
-            const double window = std::cyl_bessel_i (0.0, beta * std::sqrt (std::max (0.0, 1.0 - r * r))) / norm;
-            h[k] = sinc * window;
-            sum += h[k];
+            double sum = 0.0;
+            double h[tapsPerPhase];
+            for (int k = 0; k < tapsPerPhase; ++k)
+            {
+                // Tap k weighs the sample k steps back; the point sits tapsPerPhase / 2 samples
+                // back, p quarters later.
+                const double d = (double) (tapsPerPhase / 2 - k) - (double) p / phases;
+                const double sinc = d == 0.0 ? 1.0 : std::sin (pi * d) / (pi * d);
+                const double r = d / halfSpan;
+                const double window = std::cyl_bessel_i (0.0, beta * std::sqrt (std::max (0.0, 1.0 - r * r))) / norm;
+                h[k] = sinc * window;
+                sum += h[k];
+            }
+            for (int k = 0; k < tapsPerPhase; ++k)
+                t[(size_t) p][(size_t) k] = (float) (h[k] / sum);
         }
-        for (int k = 0; k < tapsPerPhase; ++k)
-            coefficients[(size_t) p][(size_t) k] = (float) (h[k] / sum);
-    }
+        return t;
+    }();
+    return table;
+}
+
+TruePeakMeter::TruePeakMeter() noexcept : coefficients (coefficientTable())
+{
     clear();
 }
 

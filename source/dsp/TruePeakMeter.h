@@ -37,7 +37,9 @@ private:
 
     // coefficients[p][k]: tap k (the sample k steps back) of phase p. Phase 0 is the sample
     // itself and is not filtered.
-    std::array<std::array<float, tapsPerPhase>, phases> coefficients {};
+    using Table = std::array<std::array<float, tapsPerPhase>, phases>;
+    static Table coefficientTable() noexcept;
+    Table coefficients {};
     // Per channel: the last tapsPerPhase - 1 samples, then room for a chunk of new ones.
     std::array<std::array<float, tapsPerPhase - 1 + chunk>, channels> line {};
     std::array<std::array<float, lanes>, channels> peaks {};
