@@ -32,8 +32,10 @@ configure() {   # build dir, sanitizers, extra options
 # and the loudness search on shorter material too); the normal suite runs them. So do the
 # meter's long conformance signals (EBU Tech 3341 and 3342, whose paths the block-split and
 # reset tests take with blocks of one sample) and COMPARE's four mixes of half a minute and more
-# on four targets (whose paths its crossfade and settling tests take).
-whole_song_exactness='TinyBlocksSoundExactlyLikeLargeOnes|TheSameSongMastersTheSameAfterAnyAmountOfSilence|EveryBlockSizeGivesTheSameAudio|^NullTest[.]|^SampleRateRange[.]|TheDemoShowsWhatKelAiDoesAndSaysWhy|TargetLoudnessIsReachedWithTheCeilingHeld|^Bs1770Meter[.]Tech334[12]|^Compare[.]TheOriginalPlaysAtTheMastersShortTermLoudness'
+# on four targets (whose paths its crossfade and settling tests take). KEL AI's landing on each
+# target's loudness goal plays a minute-long song on every target twice; the loop's paths are
+# taken by the analysis tests and by the shorter songs at other rates.
+whole_song_exactness='TinyBlocksSoundExactlyLikeLargeOnes|TheSameSongMastersTheSameAfterAnyAmountOfSilence|EveryBlockSizeGivesTheSameAudio|^NullTest[.]|^SampleRateRange[.]|TheDemoShowsWhatKelAiDoesAndSaysWhy|TargetLoudnessIsReachedWithTheCeilingHeld|^Bs1770Meter[.]Tech334[12]|^Compare[.]TheOriginalPlaysAtTheMastersShortTermLoudness|^LoudnessGoal[.]EveryTargetLandsOnItsGoal'
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure "$asan" address,undefined -DKELVANE_FUZZ=ON

@@ -63,39 +63,7 @@ void Bs1770Meter::process (const float* const (&channels)[programmes][channelsPe
 KELVANE_AVX2_FMA_CLONES
 void Bs1770Meter::filterAndSum (const float* const* lane, int numSamples) noexcept
 {
-    const auto& s = weighting.shelf;
-    const double a1 = weighting.highPass.a1, a2 = weighting.highPass.a2;
-    // Direct form I, the four lanes side by side so each state is one vector. Arranged so a
-    // sample waits on the previous output for one multiply-subtract per section only: the
-    // feed-forward terms and the older output's term are ready before it. The high-pass's
-    // numerator is the standard's 1, -2, 1.
-    double x1[lanes], x2[lanes], y1[lanes], y2[lanes], z1[lanes], z2[lanes], acc[lanes];
-    for (int l = 0; l < lanes; ++l)
-    {
-        const auto& st = state[(size_t) l];
-        x1[l] = st.x1; x2[l] = st.x2; y1[l] = st.y1; y2[l] = st.y2; z1[l] = st.z1; z2[l] = st.z2;
-        acc[l] = sum[(size_t) l];
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        for (int l = 0; l < lanes; ++l)
-        {
-            const double x0 = (double) lane[l][i];
-            const double y0 = (s.b0 * x0 + s.b1 * x1[l] + s.b2 * x2[l] - s.a2 * y2[l]) - s.a1 * y1[l];
-            const double z0 = ((y2[l] - 2.0 * y1[l] - a2 * z2[l]) + y0) - a1 * z1[l];
-            x2[l] = x1[l]; x1[l] = x0;
-            y2[l] = y1[l]; y1[l] = y0;
-            z2[l] = z1[l]; z1[l] = z0;
-            acc[l] += z0 * z0;
-        }
-    }
-
-    for (int l = 0; l < lanes; ++l)
-    {
-        state[(size_t) l] = { x1[l], x2[l], y1[l], y2[l], z1[l], z2[l] };
-        sum[(size_t) l] = acc[l];
-    }
+    kWeightAndSum<lanes> (weighting, state, lane, numSamples, sum.data());
 }
 
 void Bs1770Meter::finishStep() noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KWeighting.h"
+#include "KWeightedSum.h"
 #include "LoudnessDistribution.h"
 
 #include <array>
@@ -36,6 +36,8 @@ public:
     void process (const float* const (&channels)[programmes][channelsPerProgramme], int numSamples) noexcept;
 
     Loudness loudness (int programme) const noexcept;
+    // A range needs a short-term value (three seconds heard since the reset).
+    bool hasRange (int programme) const noexcept { return ! this->programme[(size_t) programme].shortTerms.isEmpty(); }
 
 private:
     static constexpr int lanes = programmes * channelsPerProgramme;
@@ -46,9 +48,7 @@ private:
     void finishStep() noexcept;
 
     KWeighting weighting {};
-    // Each lane's last two inputs, shelf outputs and high-pass outputs.
-    struct FilterState { double x1, x2, y1, y2, z1, z2; };
-    std::array<FilterState, lanes> state {};
+    std::array<KWeightedLane, lanes> state {};
     std::array<double, lanes> sum {};
 
     int samplesPerStep = 4800, samplesInStep = 0;

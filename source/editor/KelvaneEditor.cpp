@@ -2,6 +2,7 @@
 #include "plugin/KelvaneProcessor.h"
 #include "plugin/ParameterIds.h"
 #include "mastering/TargetMode.h"
+#include "mastering/TrimForecast.h"
 #include "widgets/FaceLayout.h"
 
 #include <BinaryData.h>
@@ -224,7 +225,8 @@ Kp::LoudnessFigures KelvaneEditor::loudnessFigures() const
              mode.loudnessTargetLufs, t.rangeLu.load (relaxed),
              { t.truePeakLeftDb.load (relaxed), t.truePeakRightDb.load (relaxed) },
              t.meterChannels.load (relaxed), mode.peakTargetDb, integrated - original,
-             processor.isComparing() && ! processor.isNonRealtime(), t.compareMatchDb.load (relaxed) };
+             processor.isComparing() && ! processor.isNonRealtime(), t.compareMatchDb.load (relaxed),
+             kelToggle.isOn() && t.listenState.load (relaxed) == 2 && t.heldBy.load (relaxed) != 0 };
 }
 
 juce::String KelvaneEditor::readOut() const
@@ -249,6 +251,10 @@ juce::String KelvaneEditor::readOut() const
                                              (double) t.autoWarmth.load (std::memory_order_relaxed));
         else
             text << "manual: set DE-HISS and REVIVE";
+        const auto held = TrimForecast::heldMessage (t.heldLu.load (std::memory_order_relaxed),
+                                                     (TrimForecast::Held) t.heldBy.load (std::memory_order_relaxed));
+        if (! held.empty())
+            text << "\n" << juce::String (held);
         return text;
     }
     return "READY";

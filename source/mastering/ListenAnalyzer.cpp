@@ -1,6 +1,6 @@
 #include "ListenAnalyzer.h"
 #include "dsp/OnePole.h"
-#include "LoudnessHistogram.h"
+#include "LoudnessLoop.h"
 #include "TargetMode.h"
 #include "dsp/Decibels.h"
 #include "dsp/FrequencyLimit.h"
@@ -10,6 +10,7 @@
 namespace
 {
     float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
+    constexpr float maximumRisePerDecisionDb = 1.5f;
 }
 
 void ListenAnalyzer::prepare (double newSampleRate, int newWindowLength)
@@ -46,7 +47,7 @@ int ListenAnalyzer::firstMusicSample (ConstStereoView block) noexcept
     return block.numSamples;
 }
 
-void ListenAnalyzer::relisten (LoudnessHistogram& loudness) noexcept
+void ListenAnalyzer::relisten (LoudnessLoop& loudness) noexcept
 {
     clearWindow();
     loudestLevel = -200.0f;
@@ -99,7 +100,7 @@ void ListenAnalyzer::measure (ConstStereoView block) noexcept
     }
 }
 
-void ListenAnalyzer::finishBlock (int numSamples, LoudnessHistogram& loudness, const TargetMode& mode) noexcept
+void ListenAnalyzer::finishBlock (int numSamples, LoudnessLoop& loudness, const TargetMode& mode) noexcept
 {
     windowSamples += numSamples;
     if (windowSamples < windowLength)
@@ -107,10 +108,9 @@ void ListenAnalyzer::finishBlock (int numSamples, LoudnessHistogram& loudness, c
 
     decide (loudness, mode);
     clearWindow();
-    loudness.clearWindowOutputPeak();
 }
 
-void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode) noexcept
+void ListenAnalyzer::decide (LoudnessLoop& loudness, const TargetMode& mode) noexcept
 {
     // A window mostly skipped (damaged input) says too little to decide on.
     if (windowHeard < sampleRate)
@@ -120,7 +120,12 @@ void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode
     const bool remastered = result.isRemastered();
 
     if (! (level > -45.0f && (! remastered || level > loudestLevel - 1.5f)))
+    {
+        // Quieter music still counts toward the song's loudness.
+        if (remastered)
+            decideTrim (loudness, mode, false);
         return;
+    }
 
     loudestLevel = std::max (loudestLevel, level);
 
@@ -145,12 +150,32 @@ void ListenAnalyzer::decide (LoudnessHistogram& loudness, const TargetMode& mode
     result.autoDrive = 3.5f - 2.0f * squash;
     result.autoWarmth = 40.0f + 10.0f * squash;
 
-    const float peakDb = Db::fromGain (std::max (1e-6, loudness.getWindowOutputPeak()));
-    const float candidate = std::clamp (std::min (mode.peakTargetDb - peakDb + 4.0f,
-                                                  mode.loudnessTargetLufs - loudness.integratedLoudness() - squash),
-                                        -8.0f, 12.0f);
-    if (std::abs (candidate - result.autoTrimDb) > 0.4f || ! remastered)
-        result.autoTrimDb = candidate;
-
+    decideTrim (loudness, mode, false);
     result.state = ListenState::Remastered;
+}
+
+void ListenAnalyzer::decideTrim (LoudnessLoop& loudness, const TargetMode& mode, bool settling) noexcept
+{
+    // The master measured so far decides: the trim that puts the whole song on the goal, as
+    // far as the limiting budget allows. Small moves are left alone, so the trim does not hunt.
+    if (loudness.forecast().isEmpty())
+        return;
+    // While playing, the trim rises by at most 1.5 dB a decision and falls at once: the song
+    // heard so far may be only its quiet start, and what it has played too loud stays in the
+    // song's loudness. Once the whole song has been heard (settle) the forecast's trim holds.
+    const auto decision = loudness.forecast().decide (mode.loudnessTargetLufs, mode.limitingBudgetLu, mode.peakTargetDb - 0.5f, ! settling);
+    const float current = result.isRemastered() ? result.autoTrimDb : mode.trimDb;
+    const float candidate = settling ? decision.trimDb : std::min (decision.trimDb, current + maximumRisePerDecisionDb);
+    if (settling || std::abs (candidate - current) > 0.4f || ! result.isRemastered())
+        result.autoTrimDb = candidate;
+    result.forecastLufs = decision.forecastLufs;
+    result.limitingLu = decision.limitingLu;
+    result.heldLu = decision.heldLu;
+    result.held = decision.held;
+}
+
+void ListenAnalyzer::settle (LoudnessLoop& loudness, const TargetMode& mode) noexcept
+{
+    if (result.isRemastered())
+        decideTrim (loudness, mode, true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListenState.h"
+#include "TrimForecast.h"
 #include "dsp/FloatBiquad.h"
 #include "dsp/StereoView.h"
 
@@ -9,13 +10,15 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-class LoudnessHistogram;
+class LoudnessLoop;
 struct TargetMode;
 
 // The automatic listening. Per sample it follows the input's peak, energy, level and hiss
 // (the 7 kHz high-passed mid) and tracks the noise floor of quiet passages; every three
 // seconds it decides whether the window belongs to the loudest section so far and, if so,
-// decides crest factor, hiss and the automatic settings, then the state Remastered.
+// decides crest factor, hiss and the automatic settings, then the state Remastered. Once it
+// has a result, every window also corrects the trim toward the target's loudness goal, from
+// the master's loudness as the loop measured it.
 // Audio thread only: the processor publishes the result for the editor once per block, and
 // requests from other threads go through the processor.
 class ListenAnalyzer
@@ -27,6 +30,11 @@ public:
         ListenState state = ListenState::Idle;
         float crestDb = 0.0f, hissDb = -30.0f, sectionLevelDb = -14.0f;
         float autoDehiss = 0.0f, autoRevive = 0.0f, autoDrive = 3.0f, autoWarmth = 50.0f, autoTrimDb = 0.0f;
+        // Where the trim leads: the whole song's forecast integrated loudness, what the limiter
+        // takes from the loudest section, and how far under the target's goal the master stays
+        // when the limiting budget (or the trim's range) stops it.
+        float forecastLufs = -70.0f, limitingLu = 0.0f, heldLu = 0.0f;
+        TrimForecast::Held held = TrimForecast::Held::no;
 
         bool isRemastered() const noexcept { return state == ListenState::Remastered; }
     };
@@ -38,7 +46,10 @@ public:
 
     // windowLength: samples of music per decision (three seconds' worth).
     void prepare (double sampleRate, int windowLength);
-    void relisten (LoudnessHistogram& loudness) noexcept;
+    void relisten (LoudnessLoop& loudness) noexcept;
+    // The trim exactly where the forecast puts it, without the hysteresis of playback: for a
+    // bounce after listening, once the whole song has been heard. Only with a result.
+    void settle (LoudnessLoop& loudness, const TargetMode& mode) noexcept;
 
     // After prepare and every relisten the analysis waits for the first sample of music:
     // digital silence before a song (a host idling, a pre-roll) does not count toward a window,
@@ -51,13 +62,14 @@ public:
     // Samples left in the current window; a block passed to finishBlock must not exceed it.
     int samplesUntilWindowEnd() const noexcept { return windowLength - windowSamples; }
     void measure (ConstStereoView block) noexcept;
-    void finishBlock (int numSamples, LoudnessHistogram& loudness, const TargetMode& mode) noexcept;
+    void finishBlock (int numSamples, LoudnessLoop& loudness, const TargetMode& mode) noexcept;
 
     // The hiss level of quiet passages, linear; 1 while none has been measured.
     float getNoiseFloor() const noexcept { return noiseFloor; }
 
 private:
-    void decide (LoudnessHistogram& loudness, const TargetMode& mode) noexcept;
+    void decide (LoudnessLoop& loudness, const TargetMode& mode) noexcept;
+    void decideTrim (LoudnessLoop& loudness, const TargetMode& mode, bool settling) noexcept;
     void clearWindow() noexcept;
 
     Result result;

@@ -45,7 +45,7 @@ void MasterMeters::measure (ConstStereoView originalView, ConstStereoView master
     current.momentaryLufs = (float) m.momentaryLufs;
     current.shortTermLufs = (float) m.shortTermLufs;
     current.integratedLufs = (float) m.integratedLufs;
-    current.rangeLu = (float) m.rangeLu;
+    current.rangeLu = loudness.hasRange (master) ? (float) m.rangeLu : -std::numeric_limits<float>::infinity();
     current.truePeakDb[0] = decibels (truePeak.peak (0));
     current.truePeakDb[1] = decibels (truePeak.peak (1));
     current.originalIntegratedLufs = (float) o.integratedLufs;

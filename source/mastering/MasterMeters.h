@@ -15,7 +15,7 @@ public:
     struct Readings
     {
         // The master. Loudness in LUFS and true peak in dBTP are -inf until there is a value.
-        float momentaryLufs, shortTermLufs, integratedLufs, rangeLu;
+        float momentaryLufs, shortTermLufs, integratedLufs, rangeLu;   // range -inf until one exists
         float truePeakDb[2];
         // The original input as the host sent it.
         float originalIntegratedLufs, originalShortTermLufs;

@@ -62,7 +62,10 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     // sounds the same at every block size, which a block-rate fade would not). A finished
     // analysis result survives prepare and is in force from the first sample: a bounce after
     // listening, or a render that listened first, starts with the automatic values.
+    // After listening to a song, its trim is the forecast's own, not the last one playback
+    // moved to: the whole song has been heard.
     const bool kel = controls.kel, kelauto = controls.kelauto;
+    analyzer.settle (loudness, targetModeTable[(size_t) juce::jlimit (0, numTargetModes - 1, controls.mode)]);
     const auto& result = analyzer.getResult();
     const bool autoActive = kel && kelauto && result.isRemastered();
     driveSmoother.setCurrentAndTargetValue (autoActive ? result.autoDrive : controls.drive);
@@ -78,7 +81,7 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     samplesUntilControlTick = 0;
 
     analyzer.prepare (sampleRate, (int) std::lround (3.0 * sampleRate));
-    loudness.prepare (sampleRate);
+    loudness.prepare (sampleRate, preparedBlockSize);
     meters.prepare (sampleRate);
     report.meters = meters.readings();
     match.prepare (sampleRate);
@@ -346,20 +349,21 @@ void MasteringChain::processStretch (juce::AudioBuffer<float>& buffer, int C, bo
     if (mode.monoBass && C == 2)
         monoBass.process (view);
 
-    if (kel)
-    {
-        if (listen)
-            loudness.process (input);
-        if (r > 0.001f)
-            revive.process (view, r);
-    }
+    if (kel && r > 0.001f)
+        revive.process (view, r);
+    const bool loopListens = kel && listen;
+    if (loopListens)
+        loudness.hearBeforeTrim (input);
 
-    buffer.applyGain (0, N, Db::toGain (stretch.trimDb + controls.loudnessCorrectionDb));
+    const float trimDb = stretch.trimDb + controls.loudnessCorrectionDb;
+    buffer.applyGain (0, N, Db::toGain (trimDb));
 
     limiter.setEnabled (controls.limiter);
     limiter.setTruePeak (controls.truePeak);
     limiter.process (view);
     limiterGainSum += limiter.takeGainSum();
+    if (loopListens)
+        loudness.hearMaster (input, trimDb, Db::fromGain (limiter.getCeiling()));
 
     if (kel && countForAnalysis)
         analyzer.finishBlock (N, loudness, mode);

@@ -6,7 +6,7 @@
 #include "GlueCompressor.h"
 #include "ListenAnalyzer.h"
 #include "LookaheadLimiter.h"
-#include "LoudnessHistogram.h"
+#include "LoudnessLoop.h"
 #include "LoudnessMatch.h"
 #include "MasterMeters.h"
 #include "ModeEq.h"
@@ -17,7 +17,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 // The whole mastering chain in the fixed order: input gain, analysis and de-hiss, the tube
-// stage, mode EQ, glue, mono bass, loudness and revive, trim, limiter, then the mix with the
+// stage, mode EQ, glue, mono bass, revive, trim, limiter (the analysis hears the loudness on
+// either side of the last two), then the mix with the
 // aligned dry signal, output gain and the bypass crossfade. Driven one block at a time: a
 // plain record of the controls goes in, a plain report comes out. Knows nothing of plug-ins.
 // Latency: the oversampler's and the limiter's look-ahead (getLatencySamples).
@@ -135,7 +136,7 @@ private:
     juce::AudioBuffer<float> dryMixBuffer, bypassDryBuffer;
 
     Revive revive;
-    LoudnessHistogram loudness;
+    LoudnessLoop loudness;
     ListenAnalyzer analyzer;
     MasterMeters meters;
     LoudnessMatch match;

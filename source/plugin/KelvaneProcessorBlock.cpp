@@ -75,6 +75,10 @@ void KelvaneProcessor::publish (const MasteringChain::Report& report) noexcept
     telemetry.autoDrive.store (r.autoDrive, relaxed);
     telemetry.autoWarmth.store (r.autoWarmth, relaxed);
     telemetry.autoTrimDb.store (r.autoTrimDb, relaxed);
+    telemetry.forecastLufs.store (r.forecastLufs, relaxed);
+    telemetry.limitingLu.store (r.limitingLu, relaxed);
+    telemetry.heldLu.store (r.heldLu, relaxed);
+    telemetry.heldBy.store ((int) r.held, relaxed);
     telemetry.listenState.store ((int) r.state, relaxed);
 
     const auto& m = report.meters;

@@ -22,12 +22,17 @@ struct ProcessorTelemetry
     std::atomic<float> autoDrive { 3.0f };            // units of the drive knob, 1.5 … 3.5
     std::atomic<float> autoWarmth { 50.0f };          // units of the warmth knob, 40 … 50
     std::atomic<float> sectionLevelDb { -14.0f };     // dB RMS of the last accepted window
-    std::atomic<float> autoTrimDb { 0.0f };           // -8 … +12 dB
+    std::atomic<float> autoTrimDb { 0.0f };           // -24 … +24 dB
+    // Where the trim leads (see ListenAnalyzer::Result): the song's forecast loudness, the
+    // loudest section's limiting, and how far under the goal the budget or the trim's range
+    // holds it (0 when it is not held).
+    std::atomic<float> forecastLufs { -70.0f }, limitingLu { 0.0f }, heldLu { 0.0f };
+    std::atomic<int> heldBy { 0 };                    // TrimForecast::Held
 
     // The master's meters (-inf until there is a value) and the original's loudness beside them.
     static constexpr float none = -std::numeric_limits<float>::infinity();
     std::atomic<float> momentaryLufs { none }, shortTermLufs { none }, integratedLufs { none };
-    std::atomic<float> rangeLu { 0.0f };
+    std::atomic<float> rangeLu { none };
     std::atomic<float> truePeakLeftDb { none }, truePeakRightDb { none };
     std::atomic<float> originalIntegratedLufs { none }, originalShortTermLufs { none };
     std::atomic<int> meterChannels { 2 };

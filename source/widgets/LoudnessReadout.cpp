@@ -11,6 +11,7 @@ namespace
 const juce::Colour lit { 0xFFFFB44C };        // the display's amber
 const juce::Colour over { 0xFFFF4A3D };       // a true peak above the ceiling
 const juce::Colour comparison { 0xFFF4EEDC }; // the COMPARE key's lamp
+const juce::Colour held { 0xFFFF8A3A };       // a goal KEL AI stopped short of
 constexpr float labelAlpha = 0.55f;
 
 // Lit figures glow a little into the glass around them.
@@ -28,7 +29,7 @@ void drawLit (juce::Graphics& g, const juce::String& text, const juce::Font& fon
 LoudnessReadout::LoudnessReadout (Look& l) : Widget (l)
 {
     constexpr float none = -std::numeric_limits<float>::infinity();
-    shown = textsFor ({ none, none, none, none, 0.0f, { none, none }, 2, 0.0f, none });
+    shown = textsFor ({ none, none, none, none, none, { none, none }, 2, 0.0f, none });
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTooltip ("Loudness of the master (EBU R 128). Click to start the integrated loudness, range and true peak again.");
 }
@@ -46,7 +47,8 @@ bool LoudnessReadout::Texts::operator== (const Texts& o) const
 {
     return momentary == o.momentary && shortTerm == o.shortTerm && integrated == o.integrated && target == o.target
         && range == o.range && peakLeft == o.peakLeft && peakRight == o.peakRight && gain == o.gain
-        && channels == o.channels && peakOver == o.peakOver && comparing == o.comparing && match == o.match;
+        && channels == o.channels && peakOver == o.peakOver && comparing == o.comparing && match == o.match
+        && targetHeld == o.targetHeld;
 }
 
 LoudnessReadout::Texts LoudnessReadout::textsFor (const LoudnessFigures& f)
@@ -65,6 +67,7 @@ LoudnessReadout::Texts LoudnessReadout::textsFor (const LoudnessFigures& f)
     // Compared as shown, so the lamp never disagrees with the digits beside it.
     t.peakOver = std::isfinite (peak) && std::round (peak * 10.0f) > std::round (f.ceilingDb * 10.0f);
     t.comparing = f.comparing;
+    t.targetHeld = f.targetHeld;
     t.match = f.comparing ? format (f.compareMatchDb, true) : juce::String();
     return t;
 }
@@ -131,7 +134,8 @@ void LoudnessReadout::paint (juce::Graphics& g)
         const bool target = i == 3;
         g.setColour (lit.withAlpha (labelAlpha));
         drawLabel (g, names[i], labelFont, centre, labelBaseline, 1, false);
-        drawLit (g, *values[i], bigFont, centre, bigBaseline, 1, target ? lit.withAlpha (0.6f) : lit);
+        const auto colour = ! target ? lit : (shown.targetHeld ? held : lit.withAlpha (0.6f));
+        drawLit (g, *values[i], bigFont, centre, bigBaseline, 1, colour);
     }
     g.setColour (lit.withAlpha (0.3f));
     g.fillRect (left + cell * 3.0f - 0.5f, h * 0.1f, 1.0f, h * 0.48f);

@@ -20,6 +20,7 @@ struct LoudnessFigures
     float gainDb;               // the master over the original, integrated
     bool comparing = false;     // the output is the level-matched original: the match shows
     float compareMatchDb = 0.0f;   // the original's gain
+    bool targetHeld = false;    // KEL AI stopped short of the goal: the goal shows in another colour
 };
 
 // The glass readout window of the loudness meter: momentary, short-term and integrated
@@ -42,6 +43,7 @@ public:
     std::vector<Line> lines() const;
 
     bool truePeakOver() const noexcept { return shown.peakOver; }
+    bool targetHeld() const noexcept { return shown.targetHeld; }
     // The comparison line as shown, or empty when not comparing.
     juce::String comparisonText() const;
 
@@ -60,7 +62,7 @@ private:
     {
         juce::String momentary, shortTerm, integrated, target, range, peakLeft, peakRight, gain, match;
         int channels = 2;
-        bool peakOver = false, comparing = false;
+        bool peakOver = false, comparing = false, targetHeld = false;
         bool operator== (const Texts& o) const;
         bool operator!= (const Texts& o) const { return ! (*this == o); }
     };

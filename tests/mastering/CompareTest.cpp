@@ -108,9 +108,11 @@ TEST (Compare, TheOriginalPlaysAtTheMastersShortTermLoudness)
 {
     const std::vector<Case> cases {
         { "dense mix, CD", 0, false, { { 24.0, -14.0f, -60.0f } }, -12.0f },
-        { "quiet dynamic mix, Streaming, KEL AI", 5, true, { { 14.0, -30.0f }, { 24.0, -22.0f } }, -16.0f },
+        // KEL AI's trim rises gradually at the start of a song and then makes up for it: its
+        // songs run long enough for the master to hold still for a while.
+        { "quiet dynamic mix, Streaming, KEL AI", 5, true, { { 14.0, -30.0f }, { 44.0, -22.0f } }, -16.0f },
         { "hot mix, Club", 4, false, { { 24.0, -10.0f } }, -6.0f },
-        { "verse and chorus, Vinyl, KEL AI", 3, true, { { 12.0, -26.0f }, { 24.0, -18.0f } }, -20.0f },
+        { "verse and chorus, Vinyl, KEL AI", 3, true, { { 12.0, -26.0f }, { 44.0, -18.0f } }, -20.0f },
     };
     for (const auto& c : cases)
     {

@@ -2,7 +2,7 @@
 #include "../support/Signals.h"
 #include "../support/Songs.h"
 #include "mastering/ListenAnalyzer.h"
-#include "mastering/LoudnessHistogram.h"
+#include "mastering/LoudnessLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +40,12 @@ namespace
         DirectAnalyzer()
         {
             analyzer.prepare (rate, (int) (3 * rate));
-            loudness.prepare (rate);
+            loudness.prepare (rate, (int) (3 * rate));
             analyzer.relisten (loudness);
         }
 
         ListenAnalyzer analyzer;
-        LoudnessHistogram loudness;
+        LoudnessLoop loudness;
     };
 }
 
@@ -106,26 +106,53 @@ TEST (ListenAnalysis, MeasuresHissInQuietPassages)
 
 TEST (ListenAnalysis, TrimMovesOnlyByStepsLargerThanHysteresis)
 {
-    // Driven directly: the window's input is a steady chord, the output side has a chosen peak
-    // and no loudness, so the candidate trim is peakTarget - peak + 4 = 3 dB - peak (Streaming).
+    // Driven directly with windows of a steady 997 Hz tone on both channels, whose loudness is
+    // its peak level, played through the trim unlimited: the trim that puts the song so far on
+    // Streaming's -14 LUFS is -14 less the energy mean of the windows.
     DirectAnalyzer direct;
     auto& analyzer = direct.analyzer;
     auto& loudness = direct.loudness;
+    const int length = (int) (3 * rate);
 
-    const auto chord = Songs::make ({ { 3.0, -20.0f } }, rate);
-    auto window = [&] (float outputPeakDb) {
-        std::vector<float> out ((size_t) chord.getNumSamples(), 0.0f);
-        out[100] = juce::Decibels::decibelsToGain (outputPeakDb);
-        analyzer.measure ({ chord.getReadPointer (0), chord.getReadPointer (1), chord.getNumSamples() });
-        loudness.process ({ out.data(), nullptr, (int) out.size() });
-        analyzer.finishBlock (chord.getNumSamples(), loudness, targetModeTable[5]);
+    auto window = [&] (float peakDb) {
+        juce::AudioBuffer<float> tone (2, length), master (2, length);
+        const float amplitude = juce::Decibels::decibelsToGain (peakDb);
+        const float trimDb = analyzer.getResult().autoTrimDb;
+        for (int i = 0; i < length; ++i)
+            for (int c = 0; c < 2; ++c)
+            {
+                tone.setSample (c, i, amplitude * (float) std::sin (2.0 * M_PI * 997.0 * i / rate));
+                master.setSample (c, i, tone.getSample (c, i) * juce::Decibels::decibelsToGain (trimDb));
+            }
+        const ConstStereoView music { tone.getReadPointer (0), tone.getReadPointer (1), length };
+        analyzer.measure (music);
+        loudness.hearBeforeTrim (music);
+        loudness.hearMaster ({ master.getReadPointer (0), master.getReadPointer (1), length }, trimDb, -1.5f);
+        analyzer.finishBlock (length, loudness, targetModeTable[5]);
         return analyzer.getResult().autoTrimDb;
     };
 
-    EXPECT_NEAR (window (-6.0f), 9.0f, 1e-4f);
-    EXPECT_NEAR (window (-6.3f), 9.0f, 1e-4f);    // 0.3 dB away: kept
-    EXPECT_NEAR (window (-6.5f), 9.5f, 1e-4f);    // 0.5 dB away: taken
-    EXPECT_NEAR (window (-30.0f), 12.0f, 1e-4f);  // clamped
+    // Streaming's own trim is 0 dB: the trim rises by 1.5 dB a decision toward the 6 dB the
+    // song needs (and past it a little, to make up for the quiet start), then holds.
+    EXPECT_NEAR (window (-20.0f), 1.5f, 1e-6f);
+    EXPECT_NEAR (window (-20.0f), 3.0f, 1e-6f);
+    // Once the quiet start has been made up for, it holds: three windows alike.
+    float settled = window (-20.0f);
+    for (int alike = 1, i = 0; alike < 3 && i < 30; ++i)
+    {
+        const float next = window (-20.0f);
+        alike = next == settled ? alike + 1 : 1;
+        settled = next;
+    }
+    EXPECT_NEAR (settled, 6.0f, 1.0f);
+    EXPECT_EQ (window (-20.6f), settled);   // the song now reads a little quieter: kept
+    // Quieter windows are not the loudest section, yet they count toward the song's loudness:
+    // once they have moved it far enough, the trim follows.
+    float moved = settled;
+    for (int i = 0; i < 6 && moved == settled; ++i)
+        moved = window (-23.0f);
+    EXPECT_GT (moved, settled + 0.4f);
+    EXPECT_EQ (analyzer.getResult().held, TrimForecast::Held::no);
 }
 
 TEST (ListenAnalysis, ManualModeReachesRemasteredWithTheKnobsInCharge)

@@ -127,7 +127,7 @@ TEST (MasterMeters, ResetStartsTheHeldValuesAgainWhileMomentaryCarriesOn)
             reset.reset();
             const auto& r = reset.readings();
             EXPECT_EQ (r.integratedLufs, -inf);
-            EXPECT_EQ (r.rangeLu, 0.0f);
+            EXPECT_EQ (r.rangeLu, -inf);   // shown as --.- until three seconds are heard again
             EXPECT_EQ (r.truePeakDb[0], -inf);
             EXPECT_EQ (r.truePeakDb[1], -inf);
             EXPECT_EQ (r.originalIntegratedLufs, -inf);

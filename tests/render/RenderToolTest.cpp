@@ -313,8 +313,8 @@ TEST_F (RenderTool, ListeningFirstMastersTheIntroWithTheResult)
 {
     // A song whose loud part comes late: a single pass masters the first seconds with the
     // target's trim; listening first, they carry the automatic values. The reference is the
-    // song mastered in a single pass after it has already been heard once (the song twice in a
-    // row, second half): the result taken from the same music, in force from its first sample.
+    // song twice in a row, also mastered after listening (its second half): the same music
+    // heard, so the same result, in force there after settling from the loud ending.
     const double rate = 48000.0;
     const auto song = Songs::make ({ { 5.0, -24.0f, -66.0f }, { 4.0, -20.0f, -66.0f }, { 7.0, -10.0f, -66.0f } }, rate);
     const int n = song.getNumSamples();
@@ -338,7 +338,7 @@ TEST_F (RenderTool, ListeningFirstMastersTheIntroWithTheResult)
     };
     const auto listenedFirst = master (in, {});
     const auto singlePass = master (in, { "--single-pass" });
-    const auto reference = master (inTwice, { "--single-pass" });
+    const auto reference = master (inTwice, {});
 
     ASSERT_EQ (listenedFirst.getNumSamples(), n);
     ASSERT_EQ (singlePass.getNumSamples(), n);

@@ -3,6 +3,7 @@
 #include "ParameterSettings.h"
 #include "Resampler.h"
 #include "SampleCheck.h"
+#include "mastering/TargetMode.h"
 #include "plugin/ParameterIds.h"
 
 FileMaster::FileMaster (const Setup& s) : setup (s)
@@ -99,6 +100,14 @@ void FileMaster::listenFirst (const Progress& progress)
                    listeningTrace.get());
     heardFirst = AnalysisFigures::of (processor->telemetry);
     listened = processor;
+}
+
+std::optional<double> FileMaster::kelAiGoal() const
+{
+    if (! heardFirst || ! heardFirst->remastered() || heardFirst->heldBy != 0)
+        return std::nullopt;
+    const auto mode = targetModeIndexFor (configured->parameters.getRawParameterValue (ParamId::mode)->load());
+    return targetModeTable[(size_t) mode].loudnessTargetLufs;
 }
 
 std::unique_ptr<AudioFileWriter> FileMaster::writerFor (const juce::File& target, juce::TemporaryFile& temporary)

@@ -147,8 +147,13 @@ juce::Image draw (const RenderReport& report, const RenderTrace& trace, const ju
         "TARGET " + targetName + ": " + juce::String (mode.loudnessTargetLufs, 1) + " LUFS, peaks under " + juce::String (mode.peakTargetDb, 1)
             + " dBTP   " + (report.delivery.isNotEmpty() ? report.delivery : juce::String()),
     };
+    // KEL AI says so in the header when it stopped short of the goal.
+    const auto held = report.kel && report.kelauto ? report.used().heldMessage() : juce::String();
     for (int i = 0; i < 3; ++i)
         text (g, figures[i], 42.0f, 76.0f + 20.0f * (float) i, monoFont (14.0f), i == 1 ? amber : ink, juce::Justification::centredLeft, 1500.0f);
+    if (held.isNotEmpty())
+        text (g, "-  " + held.toUpperCase(), 42.0f + Kp::fontcompat::stringWidth (monoFont (14.0f), figures[2]) + 18.0f, 116.0f,
+              monoFont (14.0f), limiterColour, juce::Justification::centredLeft, 900.0f);
     juce::StringArray words;
     if (! report.kel)
         words.add ("KEL AI is off: the tube stage and the target's curve, glue and trim did the work.");

@@ -2,6 +2,7 @@
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
 #include "mastering/TargetMode.h"
+#include "mastering/TrimForecast.h"
 
 namespace
 {
@@ -50,7 +51,7 @@ namespace
     juce::String pluginLoudnessLine (const PluginMeterReadings& m)
     {
         auto line = "Plug-in meters (output): " + decibels (m.integratedLufs, "LUFS") + " integrated, LRA "
-                    + juce::String (m.rangeLu, 1) + " LU, true peak " + decibels (m.truePeakMaxDb(), "dBTP");
+                    + (std::isfinite (m.rangeLu) ? juce::String (m.rangeLu, 1) : juce::String ("--")) + " LU, true peak " + decibels (m.truePeakMaxDb(), "dBTP");
         if (m.channels == 2)
             line << " (L " << decibels (m.truePeakDb[0], "dBTP") << ", R " << decibels (m.truePeakDb[1], "dBTP") << ")";
         return line << "; input " << decibels (m.originalIntegratedLufs, "LUFS") << " integrated";
@@ -76,7 +77,16 @@ AnalysisFigures AnalysisFigures::of (const ProcessorTelemetry& t)
     f.autoDrive = t.autoDrive.load();
     f.autoWarmth = t.autoWarmth.load();
     f.autoTrimDb = t.autoTrimDb.load();
+    f.forecastLufs = t.forecastLufs.load();
+    f.limitingLu = t.limitingLu.load();
+    f.heldLu = t.heldLu.load();
+    f.heldBy = t.heldBy.load();
     return f;
+}
+
+juce::String AnalysisFigures::heldMessage() const
+{
+    return remastered() ? juce::String (TrimForecast::heldMessage (heldLu, (TrimForecast::Held) heldBy)) : juce::String();
 }
 
 RenderReport RenderReport::gather (const juce::File& in, const juce::File& out, const RenderSource& source,
@@ -125,9 +135,20 @@ juce::StringArray RenderReport::explanation() const
     lines.add ("Crest factor " + juce::String (f.crestDb, 1) + " dB: " + character + "; the tube is driven at "
                + juce::String (f.autoDrive, 1) + " with warmth " + juce::String (juce::roundToInt (f.autoWarmth)) + ".");
 
-    lines.add ("Trim " + juce::String (f.autoTrimDb >= 0.0f ? "+" : "") + juce::String (f.autoTrimDb, 1) + " dB: toward the "
-               + targetModeChoiceNames()[modeIndex] + " target's " + juce::String (mode.loudnessTargetLufs, 1) + " LUFS, with its peaks kept under "
-               + juce::String (mode.peakTargetDb, 1) + " dBFS.");
+    const auto trim = "Trim " + juce::String (f.autoTrimDb >= 0.0f ? "+" : "") + juce::String (f.autoTrimDb, 1) + " dB";
+    const auto target = "the " + targetModeChoiceNames()[modeIndex] + " target's " + juce::String (mode.loudnessTargetLufs, 1) + " LUFS";
+    const auto limiting = "the limiter takes " + juce::String (f.limitingLu, 1) + " LU from the loudest section (budget "
+                          + juce::String (mode.limitingBudgetLu, 1) + " LU)";
+    if (f.heldBy == (int) TrimForecast::Held::byLimitingBudget)
+        lines.add (trim + ": " + f.heldMessage() + ". The whole song at " + juce::String (f.forecastLufs, 1) + " LUFS against "
+                   + target + "; louder, the limiter would take more than " + juce::String (mode.limitingBudgetLu, 1)
+                   + " LU from the loudest section.");
+    else if (f.heldBy == (int) TrimForecast::Held::byTrimRange)
+        lines.add (trim + ": " + f.heldMessage() + ", " + juce::String (f.forecastLufs, 1) + " LUFS against " + target
+                   + "; the song is too quiet for the trim's range of " + juce::String (TrimForecast::highestTrimDb, 0) + " dB.");
+    else
+        lines.add (trim + ": the whole song at " + juce::String (f.forecastLufs, 1) + " LUFS, " + target + "; " + limiting
+                   + ", peaks under " + juce::String (mode.peakTargetDb, 1) + " dBFS.");
     return lines;
 }
 
@@ -240,6 +261,14 @@ juce::String RenderReport::asText() const
         lines.add (line);
         for (const auto& why : explanation())
             lines.add ("  - " + why);
+        if (kelAiLanding && kelAiLanding->all().size() > 1)
+        {
+            const auto& passes = kelAiLanding->all();
+            const auto& kept = passes[(size_t) kelAiLanding->best()];
+            lines.add ("  - Measured, the master read " + juce::String (passes.front().integratedLufs, 2) + " LUFS; rendered again with the trim "
+                       + (kept.correctionDb >= 0 ? "+" : "") + juce::String (kept.correctionDb, 2) + " dB: "
+                       + juce::String (kept.integratedLufs, 2) + " LUFS.");
+        }
     }
     return lines.joinIntoString ("\n");
 }
@@ -303,6 +332,21 @@ juce::var RenderReport::asJson() const
             a->setProperty ("autoDrive", number (f.autoDrive));
             a->setProperty ("autoWarmth", number (f.autoWarmth));
             a->setProperty ("autoTrimDb", number (f.autoTrimDb));
+            a->setProperty ("forecastLufs", number (f.forecastLufs));
+            a->setProperty ("loudestSectionLimitingLu", number (f.limitingLu));
+            a->setProperty ("limitingBudgetLu", number (targetModeTable[(size_t) modeIndex].limitingBudgetLu));
+            a->setProperty ("heldLu", number (f.heldLu));
+            a->setProperty ("heldBy", f.heldBy == (int) TrimForecast::Held::byLimitingBudget ? juce::var ("limiting budget")
+                                      : f.heldBy == (int) TrimForecast::Held::byTrimRange  ? juce::var ("trim range")
+                                                                                           : juce::var());
+            if (f.heldMessage().isNotEmpty())
+                a->setProperty ("held", f.heldMessage());
+        }
+        if (kelAiLanding)
+        {
+            const auto& kept = kelAiLanding->all()[(size_t) kelAiLanding->best()];
+            a->setProperty ("measuredLufs", number (kept.integratedLufs));
+            a->setProperty ("landingCorrectionDb", number (kept.correctionDb));
         }
         a->setProperty ("why", kelauto ? juce::var (explanation()) : juce::var (juce::StringArray ("Auto Listen is off: the knobs' values applied.")));
         o->setProperty ("analysis", juce::var (a));

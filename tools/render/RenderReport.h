@@ -12,6 +12,11 @@ struct AnalysisFigures
     int listenState = 0;
     float crestDb = 0, hissDb = 0, sectionLevelDb = 0;
     float autoDehiss = 0, autoRevive = 0, autoDrive = 0, autoWarmth = 0, autoTrimDb = 0;
+    float forecastLufs = 0, limitingLu = 0, heldLu = 0;
+    int heldBy = 0;   // TrimForecast::Held
+
+    // "held 2.1 LU under the target: limiting budget reached", or empty.
+    juce::String heldMessage() const;
 
     static AnalysisFigures of (const ProcessorTelemetry& telemetry);
     bool remastered() const { return listenState == (int) ListenState::Remastered; }
@@ -30,6 +35,7 @@ struct RenderReport
     AnalysisFigures analysis;                 // at the end of the render
     std::optional<AnalysisFigures> heardFirst;   // after listening to the whole file first
     std::optional<LoudnessSearch> loudnessTarget;   // the passes of --target-lufs, when given
+    std::optional<LoudnessSearch> kelAiLanding;     // KEL AI's master measured against its goal, and corrected
     juce::File comparisonFile;                      // --compare-file, when given
     double inputRate = 0.0;                         // before --rate converted it (sampleRate after)
     juce::String delivery;                          // container, word length and dither

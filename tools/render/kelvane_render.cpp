@@ -110,10 +110,14 @@ namespace
         const auto progress = stagedProgressPrinter();
         master.listenFirst (progress);
 
-        // One pass, or as many as the loudness target needs.
+        // One pass, or as many as the loudness target needs. Without one, a master KEL AI aimed
+        // at its target after listening is measured, and rendered again with its trim corrected
+        // when it missed the goal by more than 0.15 LU: the measured master decides.
         std::optional<LoudnessSearch> search;
         if (options.targetLufs)
             search.emplace (*options.targetLufs);
+        else if (const auto goal = master.kelAiGoal())
+            search.emplace (*goal, 0.15, 1.0e9, 3);
         double correction = 0.0;
         while (true)
         {
@@ -134,7 +138,10 @@ namespace
             return fail (failed, master.writeProblem());
 
         auto report = master.report (kept);
-        report.loudnessTarget = search;
+        if (options.targetLufs)
+            report.loudnessTarget = search;
+        else if (search)
+            report.kelAiLanding = search;
         if (options.codecCheck)
         {
             juce::String problem;
