@@ -372,6 +372,36 @@ namespace
     }
 }
 
+TEST_F (RenderTool, KelAiAfterListeningLandsOnTheTargetsGoalOrSaysWhyNot)
+{
+    // A verse, a chorus 6 dB up and a quiet bridge, listened to first on three targets: the
+    // written master, measured by libebur128, sits within 0.2 LU of the goal, or KEL AI says how
+    // far under it the budget held it and sits there.
+    const double rate = 48000.0;
+    const auto song = Songs::band ({ { 4.0, -32.0f }, { 12.0, -24.0f }, { 12.0, -18.0f }, { 6.0, -30.0f }, { 12.0, -18.0f } },
+                                   rate, 5, 0.5f);
+    const auto in = dir.getChildFile ("band.wav");
+    writeWav (in, song, rate);
+    for (const char* mode : { "CD", "Vinyl", "Streaming" })
+    {
+        SCOPED_TRACE (mode);
+        const auto out = dir.getChildFile ("out.wav");
+        const auto run = render ({ in.getFullPathName(), out.getFullPathName(), "--float", "--report", "json",
+                                   "--set", "kel=on", "--set", juce::String ("mode=") + mode });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto analysis = juce::JSON::parse (run.output)["analysis"];
+        const double goal = juce::String (mode) == "CD" ? -10.5 : juce::String (mode) == "Vinyl" ? -13.0 : -14.0;
+        const double promised = goal - (double) analysis["heldLu"];
+        const double measured = Ebur128Reference::integratedLufs (readAudio (out), rate);
+        EXPECT_NEAR (measured, promised, 0.2) << run.output;
+        if (analysis.hasProperty ("measuredLufs"))   // measured whenever it aimed at the goal
+            EXPECT_NEAR ((double) analysis["measuredLufs"], measured, 0.05);
+        else
+            EXPECT_TRUE (analysis.hasProperty ("held")) << run.output;
+        EXPECT_EQ (analysis.hasProperty ("held"), (double) analysis["heldLu"] > 0.0);
+    }
+}
+
 TEST_F (RenderTool, TargetLoudnessIsReachedWithTheCeilingHeld)
 {
     const double rate = 48000.0;
