@@ -240,9 +240,15 @@ juce::String KelvaneEditor::readOut() const
         return "LISTENING...  play the loudest part of the song (the chorus); it keeps following the loudest section";
     if (s == 2)
     {
-        auto text = juce::String::formatted ("REMASTERED  -  crest %.1f dB  -  hiss %+.0f dB\n",
+        auto text = juce::String::formatted ("REMASTERED  -  crest %.1f dB  -  hiss %+.0f dB",
                                              (double) t.crestDb.load (std::memory_order_relaxed),
                                              (double) t.hissDb.load (std::memory_order_relaxed));
+        // Where KEL AI stopped short of the target's goal, the first line says so.
+        const auto held = TrimForecast::heldMessage (t.heldLu.load (std::memory_order_relaxed),
+                                                     (TrimForecast::Held) t.heldBy.load (std::memory_order_relaxed));
+        if (! held.empty())
+            text << "  -  " << juce::String (held);
+        text << "\n";
         if (autoListenToggle.isOn())
             text << juce::String::formatted ("auto: de-hiss %.0f  -  revive %.0f  -  drive %.1f  -  warmth %.0f",
                                              (double) t.autoDehiss.load (std::memory_order_relaxed),
@@ -251,10 +257,6 @@ juce::String KelvaneEditor::readOut() const
                                              (double) t.autoWarmth.load (std::memory_order_relaxed));
         else
             text << "manual: set DE-HISS and REVIVE";
-        const auto held = TrimForecast::heldMessage (t.heldLu.load (std::memory_order_relaxed),
-                                                     (TrimForecast::Held) t.heldBy.load (std::memory_order_relaxed));
-        if (! held.empty())
-            text << "\n" << juce::String (held);
         return text;
     }
     return "READY";

@@ -11,7 +11,7 @@ namespace
 const juce::Colour lit { 0xFFFFB44C };        // the display's amber
 const juce::Colour over { 0xFFFF4A3D };       // a true peak above the ceiling
 const juce::Colour comparison { 0xFFF4EEDC }; // the COMPARE key's lamp
-const juce::Colour held { 0xFFFF8A3A };       // a goal KEL AI stopped short of
+const juce::Colour held { 0xFFFF6A2E };       // a goal KEL AI stopped short of
 constexpr float labelAlpha = 0.55f;
 
 // Lit figures glow a little into the glass around them.

@@ -1,3 +1,4 @@
+#include "mastering/TrimForecast.h"
 #include "editor/KelvaneEditor.h"
 #include "plugin/KelvaneProcessor.h"
 #include "plugin/ParameterIds.h"
@@ -132,6 +133,13 @@ TEST_F (TickFixture, ReadOutAndEnablingFollowTheAnalysis)
     EXPECT_EQ (text(), "REMASTERED  -  crest 11.6 dB  -  hiss -62 dB\nmanual: set DE-HISS and REVIVE");
     EXPECT_TRUE (enabledNamed ("DE-HISS"));
     EXPECT_TRUE (enabledNamed ("REVIVE"));
+
+    // Held under the goal by the limiting budget: the first line says how far.
+    t.heldLu = 2.08f;
+    t.heldBy = (int) TrimForecast::Held::byLimitingBudget;
+    runUntil ([&] { return text().contains ("held"); });
+    EXPECT_EQ (text(), "REMASTERED  -  crest 11.6 dB  -  hiss -62 dB  -  held 2.1 LU under the target: limiting budget reached\n"
+                       "manual: set DE-HISS and REVIVE");
 }
 
 TEST_F (TickFixture, RelistenKeyRestartsTheAnalysis)
