@@ -55,6 +55,7 @@ void TrimForecast::clear() noexcept
     lossOut.fill (0.0);
     lossOver.fill (0.0);
     lossTable.fill (0.0f);
+    keptTable.fill (1.0f);
 }
 
 void TrimForecast::addBlock (const Block& b) noexcept
@@ -132,6 +133,7 @@ void TrimForecast::learnLimiter() noexcept
     {
         for (int i = 0; i < tableSize; ++i)
             lossTable[(size_t) i] = (float) (unmeasuredSlope * std::max (0.0, tableLowestOverDb + tableStepDb * i));
+        fillKeptTable();
         return;
     }
 
@@ -170,35 +172,47 @@ void TrimForecast::learnLimiter() noexcept
         }
         lossTable[(size_t) i] = (float) value;
     }
+    fillKeptTable();
 }
 
-double TrimForecast::lossAt (double overDb) const noexcept
+void TrimForecast::fillKeptTable() noexcept
+{
+    // The energy a block keeps, beside its loss, so a forecast needs no powers per block.
+    for (int i = 0; i < tableSize; ++i)
+        keptTable[(size_t) i] = (float) gainOfLu (-lossTable[(size_t) i]);
+}
+
+TrimForecast::Limited TrimForecast::limitedAt (double overDb) const noexcept
 {
     const double position = std::clamp ((overDb - tableLowestOverDb) / tableStepDb, 0.0, (double) (tableSize - 1));
     const int i = std::min ((int) position, tableSize - 2);
     const double t = position - i;
-    return lossTable[(size_t) i] + t * (lossTable[(size_t) i + 1] - lossTable[(size_t) i]);
+    const auto between = [&] (const std::array<float, tableSize>& table) {
+        return table[(size_t) i] + t * (table[(size_t) i + 1] - table[(size_t) i]);
+    };
+    return { between (lossTable), between (keptTable) };
 }
 
 double TrimForecast::forecastLufs (double trimDb, double ceilingDb, bool withPlayed) const noexcept
 {
     // BS.1770's two gates over the blocks as the master would have them (and, with withPlayed,
     // the blocks as they were played).
-    std::array<double, heardBins> level;
+    std::array<double, heardBins> level, energyOut;
+    const double trimGain = gainOfLu (trimDb);
     double energy = 0.0, count = 0.0;
     for (int b = heardLow; b <= heardHigh; ++b)
     {
         if (heardCounts[(size_t) b] == 0)
             continue;
-        const double loss = lossAt (heardPeak[(size_t) b] + trimDb - ceilingDb);
-        level[(size_t) b] = heardLevel[(size_t) b] + trimDb - loss;
+        const auto limited = limitedAt (heardPeak[(size_t) b] + trimDb - ceilingDb);
+        level[(size_t) b] = heardLevel[(size_t) b] + trimDb - limited.loss;
+        energyOut[(size_t) b] = heardEnergy[(size_t) b] * trimGain * limited.kept;
         if (level[(size_t) b] >= absoluteGateLufs)
         {
-            energy += heardEnergy[(size_t) b] * gainOfLu (trimDb - loss);
+            energy += energyOut[(size_t) b];
             count += heardCounts[(size_t) b];
         }
     }
-    const auto playedLevel = [this] (int b) { return lufsOf (playedEnergy[(size_t) b] / playedCounts[(size_t) b]); };
     if (withPlayed)
         for (int b = 0; b < playedBins; ++b)
             if (playedCounts[(size_t) b] > 0)
@@ -215,12 +229,12 @@ double TrimForecast::forecastLufs (double trimDb, double ceilingDb, bool withPla
     for (int b = heardLow; b <= heardHigh; ++b)
         if (heardCounts[(size_t) b] > 0 && level[(size_t) b] >= gate && level[(size_t) b] >= absoluteGateLufs)
         {
-            energy += heardEnergy[(size_t) b] * gainOfLu (level[(size_t) b] - heardLevel[(size_t) b]);
+            energy += energyOut[(size_t) b];
             count += heardCounts[(size_t) b];
         }
     if (withPlayed)
         for (int b = 0; b < playedBins; ++b)
-            if (playedCounts[(size_t) b] > 0 && playedLevel (b) >= gate)
+            if (playedCounts[(size_t) b] > 0 && playedLevel[(size_t) b] >= gate)
             {
                 energy += playedWeight * playedEnergy[(size_t) b];
                 count += playedWeight * playedCounts[(size_t) b];
@@ -240,7 +254,7 @@ double TrimForecast::loudestSectionLimitingLu (double trimDb, double ceilingDb) 
         const std::uint64_t taken = std::min<std::uint64_t> (left, heardCounts[(size_t) b]);
         const double blockEnergy = heardEnergy[(size_t) b] / heardCounts[(size_t) b] * (double) taken;
         before += blockEnergy;
-        after += blockEnergy * gainOfLu (-lossAt (heardPeak[(size_t) b] + trimDb - ceilingDb));
+        after += blockEnergy * limitedAt (heardPeak[(size_t) b] + trimDb - ceilingDb).kept;
         left -= taken;
     }
     return before > 0.0 && after > 0.0 ? 10.0 * std::log10 (before / after) : 0.0;
@@ -260,6 +274,9 @@ TrimForecast::Decision TrimForecast::decide (double goalLufs, double limitingBud
             heardPeak[(size_t) b] = heardPeakDb[(size_t) b] / heardCounts[(size_t) b];
             loudestFirst[(size_t) occupiedBins++] = (std::int16_t) b;
         }
+    for (int b = 0; b < playedBins; ++b)
+        if (playedCounts[(size_t) b] > 0)
+            playedLevel[(size_t) b] = lufsOf (playedEnergy[(size_t) b] / playedCounts[(size_t) b]);
     std::sort (loudestFirst.begin(), loudestFirst.begin() + occupiedBins,
                [this] (std::int16_t a, std::int16_t b) { return heardLevel[(size_t) a] > heardLevel[(size_t) b]; });
     learnLimiter();

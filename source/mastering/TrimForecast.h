@@ -56,7 +56,9 @@ public:
 
 private:
     void learnLimiter() noexcept;
-    double lossAt (double overDb) const noexcept;
+    void fillKeptTable() noexcept;
+    struct Limited { double loss, kept; };   // LU taken, and the energy ratio left
+    Limited limitedAt (double overDb) const noexcept;
 
     // The blocks before the trim, by their sample peak (what decides how much a limiter will
     // take from them): how many, their summed energy, and their summed peak in dB.
@@ -77,6 +79,7 @@ private:
     static constexpr int playedBins = 400;
     std::array<std::uint32_t, playedBins> playedCounts {};
     std::array<double, playedBins> playedEnergy {};
+    std::array<double, playedBins> playedLevel {};   // each bin's mean loudness, refreshed by decide
 
     // The blocks at the limiter, by how far their sample peak went over its ceiling: energy in
     // and out.
@@ -88,5 +91,5 @@ private:
     // The limiter's loss learned from those, over the overshoot, in LU.
     static constexpr double tableLowestOverDb = -40.0, tableStepDb = 0.25;
     static constexpr int tableSize = 400;   // up to +60 dB over
-    std::array<float, tableSize> lossTable {};
+    std::array<float, tableSize> lossTable {}, keptTable {};
 };
