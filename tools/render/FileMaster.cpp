@@ -104,7 +104,11 @@ void FileMaster::listenFirst (const Progress& progress)
 
 std::optional<double> FileMaster::kelAiGoal() const
 {
-    if (! heardFirst || ! heardFirst->remastered() || heardFirst->heldBy != 0)
+    // As the render settled it (its first pass prepared the listened processor).
+    if (listened == nullptr)
+        return std::nullopt;
+    const auto settled = AnalysisFigures::of (listened->telemetry);
+    if (! settled.remastered() || settled.heldBy != 0)
         return std::nullopt;
     const auto mode = targetModeIndexFor (configured->parameters.getRawParameterValue (ParamId::mode)->load());
     return targetModeTable[(size_t) mode].loudnessTargetLufs;

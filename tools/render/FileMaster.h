@@ -47,8 +47,9 @@ public:
     // single-pass.
     void listenFirst (const Progress& progress);
 
-    // After listening first: the target's loudness goal that KEL AI aimed the whole song at,
-    // unless it had no result or held the master under the goal (the budget or the trim's range).
+    // After listening first and a render pass: the target's loudness goal that KEL AI aimed the
+    // whole song at, unless it had no result or held the master under the goal (the budget or
+    // the trim's range).
     std::optional<double> kelAiGoal() const;
 
     // Renders once more with the given correction before the limiter; false with writeProblem()

@@ -105,6 +105,16 @@ RenderReport RenderReport::gather (const juce::File& in, const juce::File& out, 
     r.modeIndex = targetModeIndexFor (processor.parameters.getRawParameterValue (ParamId::mode)->load());
     r.analysis = AnalysisFigures::of (processor.telemetry);
     r.heardFirst = heardFirst;
+    // After listening first, the render settled the trim where the whole song's forecast puts
+    // it: the trim and what it leads to are the render's, the rest the listening's.
+    if (r.heardFirst && r.analysis.remastered())
+    {
+        r.heardFirst->autoTrimDb = r.analysis.autoTrimDb;
+        r.heardFirst->forecastLufs = r.analysis.forecastLufs;
+        r.heardFirst->limitingLu = r.analysis.limitingLu;
+        r.heardFirst->heldLu = r.analysis.heldLu;
+        r.heardFirst->heldBy = r.analysis.heldBy;
+    }
     return r;
 }
 

@@ -116,13 +116,14 @@ namespace
         std::optional<LoudnessSearch> search;
         if (options.targetLufs)
             search.emplace (*options.targetLufs);
-        else if (const auto goal = master.kelAiGoal())
-            search.emplace (*goal, 0.15, 1.0e9, 3);
         double correction = 0.0;
         while (true)
         {
             if (! master.renderPass ((float) correction, progress))
                 return fail (failed, master.writeProblem());
+            if (! options.targetLufs && master.passCount() == 1)
+                if (const auto goal = master.kelAiGoal())
+                    search.emplace (*goal, 0.15, 1.0e9, 3);
             if (! search)
                 break;
             const auto& result = master.pass (master.passCount() - 1);
