@@ -306,11 +306,14 @@ TrimForecast::Decision TrimForecast::decide (double goalLufs, double limitingBud
     d.trimDb = (float) trim;
     d.forecastLufs = (float) forecastLufs (trim, ceilingDb, false);
     d.limitingLu = (float) loudestSectionLimitingLu (trim, ceilingDb);
+    // Held only by the budget or the end of the trim's range; a song still making up for a quiet
+    // start by the most it may in one go is not held.
     const double shortfall = goalLufs - forecastLufs (trim, ceilingDb, withPlayed);
-    if (shortfall > 0.05)
+    const bool byBudget = budgetTrim < goalTrim, byRange = goalTrim >= highestTrimDb;
+    if (shortfall > 0.05 && (byBudget || byRange))
     {
         d.heldLu = (float) shortfall;
-        d.held = budgetTrim < goalTrim ? Held::byLimitingBudget : Held::byTrimRange;
+        d.held = byBudget ? Held::byLimitingBudget : Held::byTrimRange;
     }
     return d;
 }
