@@ -24,21 +24,22 @@ void LoudnessLoop::prepare (double sampleRate, int maximumBlockSize)
     beforeFirst.assign (size, 0.0f);
     beforeLast.assign (size, 0.0f);
     silence.assign (size, 0.0f);
-    lanes.fill ({});
-    beforeSamples = 0;
-    samplesInStep = 0;
-    current = {};
-    stepsHeard = 0;
+    startBlocksAgain();
 }
 
 void LoudnessLoop::clear() noexcept
+{
+    startBlocksAgain();
+    trimForecast.clear();
+}
+
+void LoudnessLoop::startBlocksAgain() noexcept
 {
     lanes.fill ({});
     beforeSamples = 0;
     samplesInStep = 0;
     current = {};
     stepsHeard = 0;
-    trimForecast.clear();
 }
 
 void LoudnessLoop::hearBeforeTrim (ConstStereoView music) noexcept

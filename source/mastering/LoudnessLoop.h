@@ -29,6 +29,8 @@ public:
 
 private:
     void finishStep (double ceilingDb) noexcept;
+    // Filters at rest, no block under way (the song's history is kept).
+    void startBlocksAgain() noexcept;
 
     KWeighting weighting {};
     std::array<KWeightedLane, 4> lanes {};

@@ -17,13 +17,18 @@ namespace Songs
         float hissDb = -200.0f; // RMS of white hiss added on both channels
     };
 
-    inline juce::AudioBuffer<float> make (const std::vector<Section>& sections, double rate, unsigned seed = 3)
+    // Samples in the whole song: each section's own length, as the generators lay them out.
+    inline int lengthOf (const std::vector<Section>& sections, double rate)
     {
         int total = 0;
         for (const auto& s : sections)
             total += (int) (s.seconds * rate);
+        return total;
+    }
 
-        juce::AudioBuffer<float> song (2, total);
+    inline juce::AudioBuffer<float> make (const std::vector<Section>& sections, double rate, unsigned seed = 3)
+    {
+        juce::AudioBuffer<float> song (2, lengthOf (sections, rate));
         std::mt19937 rng (seed);
         std::normal_distribution<float> white (0.0f, 1.0f);
         int i = 0;
@@ -50,11 +55,7 @@ namespace Songs
     // punch > 1 makes the drums louder against the rest (a more dynamic mix).
     inline juce::AudioBuffer<float> band (const std::vector<Section>& sections, double rate, unsigned seed = 5, float punch = 1.0f)
     {
-        int total = 0;
-        for (const auto& s : sections)
-            total += (int) (s.seconds * rate);
-
-        juce::AudioBuffer<float> song (2, total);
+        juce::AudioBuffer<float> song (2, lengthOf (sections, rate));
         std::mt19937 rng (seed);
         std::normal_distribution<float> white (0.0f, 1.0f);
         float hatState[2] = {};
