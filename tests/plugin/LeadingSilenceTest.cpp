@@ -159,3 +159,38 @@ TEST (LeadingSilence, AHostIdlingStoppedThenPlayingMastersAsIfItHadJustStarted)
     const int settled = (int) (1.0 * rate);
     EXPECT_LT (largestDifference (out, idle + settled, reference.audio, settled), 1e-4f);
 }
+
+// JUCE's LV2 wrapper prepares the processor once, when the host instantiates it, with every
+// parameter at its default; the host then sets the parameters and runs the plug-in (Ardour runs
+// one silent block at once to read the latency, then keeps it running while the transport is
+// stopped). A VST3 host prepares again when it starts processing. Both must master alike.
+TEST (LeadingSilence, SettingsChangedAfterPrepareMasterAsIfPreparedWithThem)
+{
+    constexpr double rate = 48000.0;
+    auto song = makeDemoProgramme (rate);
+    song.setSize (2, (int) (14.0 * rate), true);
+
+    for (int mode : { 0, 5 })
+    {
+        SCOPED_TRACE (targetModeTable[(size_t) mode].name);
+        const auto reference = master (song, rate, mode, false);
+        ASSERT_TRUE (reference.analysis.isRemastered());
+
+        ProcessorHarness h (rate, block);
+        juce::AudioBuffer<float> probe (2, 1024);
+        probe.clear();
+        h.run (probe, 1024);
+        h.set (ParamId::mode, (float) mode);
+        h.set (ParamId::kel, 1.0f);
+        const int idle = 200 * block;
+        auto out = withSilenceBefore (song, idle);
+        h.run (out);
+        const auto analysis = decisions (h.processor);
+
+        EXPECT_EQ (analysis.autoTrimDb, reference.analysis.autoTrimDb);
+        EXPECT_EQ (analysis.autoDrive, reference.analysis.autoDrive);
+        EXPECT_EQ (analysis.autoDehiss, reference.analysis.autoDehiss);
+        EXPECT_EQ (analysis.crestDb, reference.analysis.crestDb);
+        EXPECT_EQ (largestDifference (out, idle, reference.audio, 0), 0.0f);
+    }
+}
