@@ -10,7 +10,7 @@
 namespace
 {
     float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
-    constexpr float maximumRisePerDecisionDb = 1.5f;
+    constexpr float maximumRisePerDecisionDb = 2.0f;
 }
 
 void ListenAnalyzer::prepare (double newSampleRate, int newWindowLength)
@@ -160,7 +160,7 @@ void ListenAnalyzer::decideTrim (LoudnessLoop& loudness, const TargetMode& mode,
     // far as the limiting budget allows. Small moves are left alone, so the trim does not hunt.
     if (loudness.forecast().isEmpty())
         return;
-    // While playing, the trim rises by at most 1.5 dB a decision and falls at once: the song
+    // While playing, the trim rises by at most 2 dB a decision and falls at once: the song
     // heard so far may be only its quiet start, and what it has played too loud stays in the
     // song's loudness. Once the whole song has been heard (settle) the forecast's trim holds.
     const auto decision = loudness.forecast().decide (mode.loudnessTargetLufs, mode.limitingBudgetLu, mode.peakTargetDb - 0.5f, ! settling);

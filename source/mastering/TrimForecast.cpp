@@ -197,7 +197,21 @@ double TrimForecast::forecastLufs (double trimDb, double ceilingDb, bool withPla
 {
     // BS.1770's two gates over the blocks as the master would have them (and, with withPlayed,
     // the blocks as they were played).
-    std::array<double, heardBins> level, energyOut;
+    std::array<double, heardBins> level, energyOut, weight;
+    for (int b = heardLow; b <= heardHigh; ++b)
+        weight[(size_t) b] = withPlayed ? 1.0 - loudestShare : 1.0;
+    if (withPlayed)
+    {
+        std::uint64_t left = loudestSectionBlocks;
+        const double perBlock = loudestShare * (double) heardTotal / (double) loudestSectionBlocks;
+        for (int i = 0; i < occupiedBins && left > 0; ++i)
+        {
+            const int b = loudestFirst[(size_t) i];
+            const std::uint64_t taken = std::min<std::uint64_t> (left, heardCounts[(size_t) b]);
+            weight[(size_t) b] += perBlock * (double) taken / heardCounts[(size_t) b];
+            left -= taken;
+        }
+    }
     const double trimGain = gainOfLu (trimDb);
     double energy = 0.0, count = 0.0;
     for (int b = heardLow; b <= heardHigh; ++b)
@@ -206,11 +220,11 @@ double TrimForecast::forecastLufs (double trimDb, double ceilingDb, bool withPla
             continue;
         const auto limited = limitedAt (heardPeak[(size_t) b] + trimDb - ceilingDb);
         level[(size_t) b] = heardLevel[(size_t) b] + trimDb - limited.loss;
-        energyOut[(size_t) b] = heardEnergy[(size_t) b] * trimGain * limited.kept;
+        energyOut[(size_t) b] = heardEnergy[(size_t) b] * trimGain * limited.kept * weight[(size_t) b];
         if (level[(size_t) b] >= absoluteGateLufs)
         {
             energy += energyOut[(size_t) b];
-            count += heardCounts[(size_t) b];
+            count += heardCounts[(size_t) b] * weight[(size_t) b];
         }
     }
     if (withPlayed)
@@ -230,7 +244,7 @@ double TrimForecast::forecastLufs (double trimDb, double ceilingDb, bool withPla
         if (heardCounts[(size_t) b] > 0 && level[(size_t) b] >= gate && level[(size_t) b] >= absoluteGateLufs)
         {
             energy += energyOut[(size_t) b];
-            count += heardCounts[(size_t) b];
+            count += heardCounts[(size_t) b] * weight[(size_t) b];
         }
     if (withPlayed)
         for (int b = 0; b < playedBins; ++b)

@@ -17,6 +17,10 @@ class TrimForecast
 {
 public:
     static constexpr double lowestTrimDb = -24.0, highestTrimDb = 24.0;
+    // While a song plays, the rest of it is taken to be this much like the loudest three seconds
+    // heard so far, and otherwise like the song so far: songs go back to their chorus. Without
+    // it, a verse pushed to the goal before the chorus came stays too loud in the whole song.
+    static constexpr double loudestShare = 0.4;
 
     enum class Held : int { no = 0, byLimitingBudget = 1, byTrimRange = 2 };
 
@@ -45,7 +49,8 @@ public:
     // The trim that brings the whole song so far to goalLufs, or as close as the budget and the
     // trim range let it come. Never louder than the goal.
     // While the song plays (withPlayed), the forecast is of the song so far as it was played
-    // plus as much again to come, like what has been heard, at the new trim: what went out too
+    // plus half as much again to come (partly like what has been heard, partly like its loudest
+    // section: loudestShare) at the new trim: what went out too
     // loud or too quiet is made up for by what follows. Once the whole song has been heard, of
     // the whole song at the new trim.
     Decision decide (double goalLufs, double limitingBudgetLu, double ceilingDb, bool withPlayed) noexcept;

@@ -132,10 +132,10 @@ TEST (ListenAnalysis, TrimMovesOnlyByStepsLargerThanHysteresis)
         return analyzer.getResult().autoTrimDb;
     };
 
-    // Streaming's own trim is 0 dB: the trim rises by 1.5 dB a decision toward the 6 dB the
+    // Streaming's own trim is 0 dB: the trim rises by 2 dB a decision toward the 6 dB the
     // song needs (and past it a little, to make up for the quiet start), then holds.
-    EXPECT_NEAR (window (-20.0f), 1.5f, 1e-6f);
-    EXPECT_NEAR (window (-20.0f), 3.0f, 1e-6f);
+    EXPECT_NEAR (window (-20.0f), 2.0f, 1e-6f);
+    EXPECT_NEAR (window (-20.0f), 4.0f, 1e-6f);
     // Once the quiet start has been made up for, it holds: three windows alike.
     float settled = window (-20.0f);
     for (int alike = 1, i = 0; alike < 3 && i < 30; ++i)

@@ -33,6 +33,18 @@ namespace
         return gatedMean (gatedMean (-70.0) - 10.0);
     }
 
+    // The same over blocks that each count as much as their weight.
+    double integrated (const std::vector<std::pair<double, double>>& blocks)
+    {
+        const auto gatedMean = [&] (double gate) {
+            double e = 0.0, n = 0.0;
+            for (auto [b, w] : blocks)
+                if (b >= gate && b >= -70.0) { e += w * energyOf (b); n += w; }
+            return n > 0 ? lufsOf (e / n) : -70.0;
+        };
+        return gatedMean (gatedMean (-70.0) - 10.0);
+    }
+
     // A song of blocks: verse at -24, chorus at -18, a bridge at -32 (pre-trim loudness).
     std::vector<double> song()
     {
@@ -140,7 +152,8 @@ TEST (TrimForecast, AQuietSongIsHeldByTheTrimRangeAndNeverPushedPastTheGoal)
 TEST (TrimForecast, WhilePlayingWhatWentOutTooLoudIsMadeUpForByWhatFollows)
 {
     // The song so far was played 1 dB hotter than the goal needs: the rest, taken to be half as
-    // long, is aimed under the goal so that the whole lands on it.
+    // long and partly like the loudest three seconds heard, is aimed under the goal so that the
+    // whole lands on it.
     const auto blocks = song();
     const double goal = -18.0, rightTrim = goal - integrated (blocks);
     TrimForecast forecast;
@@ -149,11 +162,16 @@ TEST (TrimForecast, WhilePlayingWhatWentOutTooLoudIsMadeUpForByWhatFollows)
     const auto playing = forecast.decide (goal, 20.0, ceiling, true);
     EXPECT_NEAR (whole.trimDb, rightTrim, 0.02);
     EXPECT_LT (playing.trimDb, rightTrim - 1.0);
-    // Played twice over against the rest once: the same proportions as half as long.
-    const auto played = mastered (blocks, rightTrim + 1.0, unlimited);
-    auto song = played;
-    song.insert (song.end(), played.begin(), played.end());
-    const auto rest = mastered (blocks, playing.trimDb, unlimited);
-    song.insert (song.end(), rest.begin(), rest.end());
-    EXPECT_NEAR (integrated (song), goal, 0.05);
+
+    // Played twice over against the rest once (the same proportions as half as long); the rest
+    // weighs the loudest thirty blocks as TrimForecast::loudestShare of it.
+    std::vector<std::pair<double, double>> weighted;
+    for (double b : mastered (blocks, rightTrim + 1.0, unlimited))
+        weighted.push_back ({ b, 2.0 });
+    auto loudest = blocks;
+    std::sort (loudest.begin(), loudest.end(), std::greater<>());
+    const double share = TrimForecast::loudestShare, each = share * (double) blocks.size() / 30.0;
+    for (double b : blocks)
+        weighted.push_back ({ b + playing.trimDb, (1.0 - share) + (b >= loudest[29] ? each : 0.0) });
+    EXPECT_NEAR (integrated (weighted), goal, 0.05);
 }

@@ -376,7 +376,7 @@ TEST_F (RenderTool, KelAiAfterListeningLandsOnTheTargetsGoalOrSaysWhyNot)
 {
     // A verse, a chorus 6 dB up and a quiet bridge, listened to first on three targets: the
     // written master, measured by libebur128, sits within 0.2 LU of the goal, or KEL AI says how
-    // far under it the budget held it and sits there.
+    // far under it the budget held it and sits there. Then the same in a single pass.
     const double rate = 48000.0;
     const auto song = Songs::band ({ { 4.0, -32.0f }, { 12.0, -24.0f }, { 12.0, -18.0f }, { 6.0, -30.0f }, { 12.0, -18.0f } },
                                    rate, 5, 0.5f);
@@ -399,6 +399,19 @@ TEST_F (RenderTool, KelAiAfterListeningLandsOnTheTargetsGoalOrSaysWhyNot)
         else
             EXPECT_TRUE (analysis.hasProperty ("held")) << run.output;
         EXPECT_EQ (analysis.hasProperty ("held"), (double) analysis["heldLu"] > 0.0);
+
+        // Mastered while listening, the trim moved as KEL AI learnt the song: the report gives
+        // the master as delivered, and says it was held only when it fell short of the goal.
+        const auto single = render ({ in.getFullPathName(), out.getFullPathName(), "--float", "--report", "json", "--single-pass",
+                                      "--set", "kel=on", "--set", juce::String ("mode=") + mode });
+        ASSERT_EQ (single.exitCode, 0) << single.output;
+        const auto heard = juce::JSON::parse (single.output)["analysis"];
+        const double delivered = Ebur128Reference::integratedLufs (readAudio (out), rate);
+        EXPECT_NEAR ((double) heard["forecastLufs"], delivered, 0.05) << single.output;
+        if (heard.hasProperty ("held"))
+            EXPECT_NEAR (goal - (double) heard["heldLu"], delivered, 0.05) << single.output;
+        else
+            EXPECT_NEAR (delivered, goal, 0.5) << single.output;
     }
 }
 

@@ -115,6 +115,25 @@ RenderReport RenderReport::gather (const juce::File& in, const juce::File& out, 
         r.heardFirst->heldLu = r.analysis.heldLu;
         r.heardFirst->heldBy = r.analysis.heldBy;
     }
+    // In a single pass the trim moved while KEL AI learnt the song, so the forecast at the end
+    // (the whole song at the last trim) is not what was delivered: the master as measured is.
+    // It is held only as far as it really fell short.
+    if (! r.heardFirst && r.analysis.remastered() && std::isfinite (result.output.integratedLufs))
+    {
+        const auto goal = targetModeTable[(size_t) r.modeIndex].loudnessTargetLufs;
+        r.analysis.forecastLufs = result.output.integratedLufs;
+        const float shortfall = goal - result.output.integratedLufs;
+        const int notHeld = (int) TrimForecast::Held::no;
+        if (r.analysis.heldBy != notHeld && shortfall <= 0.5f)
+        {
+            r.analysis.heldBy = notHeld;
+            r.analysis.heldLu = 0.0f;
+        }
+        else if (r.analysis.heldBy != notHeld)
+        {
+            r.analysis.heldLu = shortfall;
+        }
+    }
     return r;
 }
 
