@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ReferenceFingerprint.h"
+
+#include <optional>
+#include <string>
+
+// Makes a reference's fingerprint from its audio, off the audio thread: BS.1770 loudness,
+// loudness range and true peak of the whole song, and the mid and side spectra of its loudest
+// sections. A reference it cannot use is refused with the reason, in words a user can act on.
+namespace ReferenceAnalysis
+{
+    constexpr double shortestSeconds = 10.0;
+    constexpr double sectionSeconds = 3.0;        // KEL AI's window
+    constexpr float loudestSpanDb = 1.5f;         // sections within this of the loudest count
+    constexpr float quietestSectionDb = -45.0f;   // RMS; nothing louder is silence to KEL AI
+
+    struct Outcome
+    {
+        std::optional<ReferenceFingerprint> fingerprint;
+        std::string problem;   // why there is none
+    };
+
+    // channels[c] for c < numChannels (1 or 2), numSamples each.
+    Outcome analyse (const float* const* channels, int numChannels, int numSamples, double sampleRate, const std::string& name);
+}
