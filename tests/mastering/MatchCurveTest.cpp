@@ -1,10 +1,12 @@
 // The match curve from two spectra, and the equaliser fitted to it: what the stage will apply.
 #include "mastering/MatchCurve.h"
 #include "mastering/MatchEqDesign.h"
+#include "mastering/MatchStage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -93,4 +95,92 @@ TEST (MatchEqDesign, TheCascadeFollowsASmoothCurveAtEveryRate)
         for (float g : MatchEqDesign::fit (Bands {}, rate))
             EXPECT_NEAR (g, 0.0f, 1e-3f);
     }
+}
+
+namespace
+{
+    // Level of a steady sine through the stage, dB relative to its input, in one channel.
+    double sineGainDb (MatchStage& stage, double hz, double rate, bool sideOnly)
+    {
+        const int n = (int) rate;   // a second: the filters settle, then half of it is measured
+        std::vector<float> left ((size_t) n), right ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = 0.5f * (float) std::sin (2.0 * M_PI * hz * i / rate);
+            left[(size_t) i] = x;
+            right[(size_t) i] = sideOnly ? -x : x;
+        }
+        stage.process (left.data(), right.data(), n);
+        double in = 0.0, out = 0.0;
+        for (int i = n / 2; i < n; ++i)
+        {
+            const double x = 0.5 * std::sin (2.0 * M_PI * hz * i / rate);
+            in += x * x;
+            out += (double) left[(size_t) i] * left[(size_t) i];
+        }
+        return 10.0 * std::log10 (out / in);
+    }
+}
+
+TEST (MatchStage, AppliesTheDesignToMidAndSideApartAndPassesFlatAudioUntouched)
+{
+    const double rate = 48000.0;
+    MatchStage stage;
+    stage.prepare (rate);
+
+    // Flat: bit for bit.
+    std::vector<float> left (4096), right (4096);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = std::sin (0.01f * (float) i);
+        right[i] = std::cos (0.013f * (float) i);
+    }
+    const auto l0 = left, r0 = right;
+    stage.process (left.data(), right.data(), (int) left.size());
+    EXPECT_EQ (left, l0);
+    EXPECT_EQ (right, r0);
+
+    MatchEqDesign::Gains midGains {}, sideGains {};
+    midGains[5] = 4.0f;     // +4 dB at 1 kHz in the middle
+    sideGains[7] = -3.0f;   // -3 dB at 4 kHz at the sides
+    stage.setTarget (midGains, sideGains);
+    stage.reset();          // straight to the target
+    EXPECT_NEAR (sineGainDb (stage, 1000.0, rate, false), MatchEqDesign::responseDb (midGains, 1000.0, rate), 0.05);
+    EXPECT_NEAR (sineGainDb (stage, 4000.0, rate, false), MatchEqDesign::responseDb (midGains, 4000.0, rate), 0.05);
+    EXPECT_NEAR (sineGainDb (stage, 4000.0, rate, true), MatchEqDesign::responseDb (sideGains, 4000.0, rate), 0.05);
+    EXPECT_NEAR (sineGainDb (stage, 1000.0, rate, true), MatchEqDesign::responseDb (sideGains, 1000.0, rate), 0.05);
+}
+
+TEST (MatchStage, MovesToANewDesignGraduallyAndBackToUntouched)
+{
+    // After 0.25 s at 6 dB a second, a quarter of the way (the response at 1 kHz is 6 dB);
+    // after 1.9 s, there.
+    const double rate = 48000.0;
+    MatchEqDesign::Gains boost {};
+    boost[5] = 6.0f;
+    MatchStage fresh;
+    fresh.prepare (rate);
+    fresh.setTarget (boost, {});
+    std::vector<float> left ((size_t) rate * 2), right ((size_t) rate * 2);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = right[i] = 0.5f * (float) std::sin (2.0 * M_PI * 1000.0 * (double) i / rate);
+    fresh.process (left.data(), right.data(), (int) left.size());
+    const auto levelAt = [&] (double seconds) {
+        const auto from = (size_t) (seconds * rate);
+        double e = 0.0;
+        for (size_t i = from; i < from + 480; ++i)
+            e += (double) left[i] * left[i];
+        return 10.0 * std::log10 (e / 480.0 / 0.125);
+    };
+    EXPECT_NEAR (levelAt (0.25), 1.5, 0.3);
+    EXPECT_NEAR (levelAt (1.9), MatchEqDesign::responseDb (boost, 1000.0, rate), 0.1);
+    // No click: the level never jumps between neighbouring 10 ms stretches.
+    for (double t = 0.0; t < 1.9; t += 0.01)
+        EXPECT_LT (std::abs (levelAt (t + 0.01) - levelAt (t)), 0.2) << t;
+
+    // Back to flat: once there, untouched again.
+    fresh.setTarget ({}, {});
+    std::vector<float> rest ((size_t) rate * 2, 0.25f), other ((size_t) rate * 2, -0.25f);
+    fresh.process (rest.data(), other.data(), (int) rest.size());
+    EXPECT_TRUE (fresh.isFlatAndSettled());
 }
