@@ -19,4 +19,9 @@ namespace MatchCurve
     // Levels in dB as BandSpectrum gives them (-200 for an empty band). Bands above the
     // Nyquist frequency of either, or empty in either, get no correction.
     Bands fit (const Bands& referenceDb, const Bands& songDb) noexcept;
+
+    // Mid and side together: one level difference, taken from both, is taken out of both
+    // curves, so the side's level against the mid (the width) is matched too.
+    struct Pair { Bands mid, side; };
+    Pair fit (const Bands& referenceMidDb, const Bands& referenceSideDb, const Bands& songMidDb, const Bands& songSideDb) noexcept;
 }

@@ -8,6 +8,9 @@ namespace
 {
     constexpr int bands = ThirdOctaveBands::count;
     constexpr double pi = 3.14159265358979323846;
+    // Above 18 kHz the curve never boosts, but the top shelf cannot fall back to flat within a
+    // third of an octave: those bands weigh little, so the highs below them are followed.
+    constexpr double airWeight = 0.3;
 
     bool active (int section, double sampleRate) noexcept { return MatchEqDesign::centreHz (section) < 0.45 * sampleRate; }
 
@@ -82,8 +85,12 @@ MatchEqDesign::Gains MatchEqDesign::fit (const MatchCurve::Bands& curve, double 
     // little damping so sections with nothing to do stay near flat.
     Gains gains {};
     std::array<bool, bands> counted {};
+    std::array<double, bands> weight {};
     for (int b = 0; b < bands; ++b)
+    {
         counted[(size_t) b] = ThirdOctaveBands::centreHz (b) < 0.45 * sampleRate;
+        weight[(size_t) b] = ThirdOctaveBands::centreHz (b) > MatchCurve::highestBoostHz ? airWeight : 1.0;
+    }
     const auto residual = [&] (const Gains& g, int b) { return curve[(size_t) b] - responseDb (g, ThirdOctaveBands::centreHz (b), sampleRate); };
 
     constexpr double damping = 0.01, step = 0.1;
@@ -109,10 +116,10 @@ MatchEqDesign::Gains MatchEqDesign::fit (const MatchCurve::Bands& curve, double 
         {
             for (int j = 0; j < sections; ++j)
                 for (int b = 0; b < bands; ++b)
-                    normal[(size_t) i][(size_t) j] += jacobian[(size_t) i][(size_t) b] * jacobian[(size_t) j][(size_t) b];
+                    normal[(size_t) i][(size_t) j] += weight[(size_t) b] * jacobian[(size_t) i][(size_t) b] * jacobian[(size_t) j][(size_t) b];
             normal[(size_t) i][(size_t) i] += damping + (active (i, sampleRate) ? 0.0 : 1.0);
             for (int b = 0; b < bands; ++b)
-                rhs[(size_t) i] += jacobian[(size_t) i][(size_t) b] * r[(size_t) b];
+                rhs[(size_t) i] += weight[(size_t) b] * jacobian[(size_t) i][(size_t) b] * r[(size_t) b];
         }
         solve<sections> (normal, rhs);
         for (int s = 0; s < sections; ++s)
