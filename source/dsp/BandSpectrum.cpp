@@ -60,7 +60,7 @@ std::array<float, ThirdOctaveBands::count> BandSpectrum::levelsDb() const
     for (int b = 0; b < ThirdOctaveBands::count; ++b)
     {
         const double mean = frameCount > 0 ? power[(size_t) b] / frameCount : 0.0;
-        levels[(size_t) b] = mean > 1e-20 ? (float) (10.0 * std::log10 (mean)) : -200.0f;
+        levels[(size_t) b] = mean > 1e-20 ? (float) (10.0 * std::log10 (mean)) : emptyDb;
     }
     return levels;
 }

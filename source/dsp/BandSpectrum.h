@@ -17,6 +17,8 @@
 class BandSpectrum
 {
 public:
+    static constexpr float emptyDb = -200.0f;
+
     void prepare (double sampleRate);
     int frameLength() const noexcept { return fftSize; }
 

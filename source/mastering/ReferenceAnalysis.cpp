@@ -1,6 +1,6 @@
 #include "ReferenceAnalysis.h"
 
-#include "dsp/BandSpectrum.h"
+#include "SectionSpectra.h"
 #include "dsp/Bs1770Meter.h"
 #include "dsp/TruePeakMeter.h"
 
@@ -33,8 +33,8 @@ namespace
         f.truePeakDbtp = std::clamp (peak > 0.0f ? 20.0f * std::log10 (peak) : -70.0f, -70.0f, 12.0f);
     }
 
-    // Whether each three-second section is one of the loudest; empty when none is loud enough.
-    std::vector<bool> loudestSections (const float* left, const float* right, int numSamples, int sectionLength)
+    // Each whole three-second section's RMS level (the channels' mean square, as KEL AI takes it).
+    std::vector<float> sectionLevels (const float* left, const float* right, int numSamples, int sectionLength)
     {
         std::vector<float> level;
         for (int start = 0; start + sectionLength <= numSamples; start += sectionLength)
@@ -44,13 +44,7 @@ namespace
                 energy += right != nullptr ? 0.5 * ((double) left[i] * left[i] + (double) right[i] * right[i]) : (double) left[i] * left[i];
             level.push_back (dB (energy / sectionLength));
         }
-        const float loudest = level.empty() ? -200.0f : *std::max_element (level.begin(), level.end());
-        if (! (loudest > ReferenceAnalysis::quietestSectionDb))
-            return {};
-        std::vector<bool> chosen;
-        for (float l : level)
-            chosen.push_back (l > ReferenceAnalysis::quietestSectionDb && l >= loudest - ReferenceAnalysis::loudestSpanDb);
-        return chosen;
+        return level;
     }
 }
 
@@ -65,8 +59,9 @@ ReferenceAnalysis::Outcome ReferenceAnalysis::analyse (const float* const* chann
     const float* left = channels[0];
     const float* right = numChannels == 2 ? channels[1] : nullptr;
     const int sectionLength = (int) std::lround (sectionSeconds * sampleRate);
-    const auto chosen = loudestSections (left, right, numSamples, sectionLength);
-    if (chosen.empty())
+    const auto levels = sectionLevels (left, right, numSamples, sectionLength);
+    const float loudest = *std::max_element (levels.begin(), levels.end());
+    if (! (loudest > SectionSpectra::quietestDb))
         return { std::nullopt, "The reference is silent: no three seconds of it are louder than -45 dBFS RMS." };
 
     ReferenceFingerprint f;
@@ -87,40 +82,26 @@ ReferenceAnalysis::Outcome ReferenceAnalysis::analyse (const float* const* chann
     }
     measureLoudness (left, right, numSamples, sampleRate, f);
 
-    // Frames half overlapping, each counted when its centre lies in one of the loudest sections.
-    BandSpectrum mid, side;
-    mid.prepare (sampleRate);
-    side.prepare (sampleRate);
-    const int length = mid.frameLength(), hop = length / 2;
-    std::vector<float> midFrame ((size_t) length), sideFrame ((size_t) length);
-    const auto addFrameAt = [&] (int start) {
-        for (int i = 0; i < length; ++i)
+    // The loudest sections' spectra, measured as the song's own are while it is mastered (the
+    // quieter ones are left out before their spectra are worked out).
+    SectionSpectra spectra;
+    spectra.prepare (sampleRate, (int) levels.size());
+    std::vector<float> mid ((size_t) sectionLength), side ((size_t) sectionLength);
+    for (std::size_t s = 0; s < levels.size(); ++s)
+    {
+        if (levels[s] < loudest - SectionSpectra::loudestSpanDb)
+            continue;
+        const int start = (int) s * sectionLength;
+        for (int i = 0; i < sectionLength; ++i)
         {
             const float l = left[start + i], r = right != nullptr ? right[start + i] : l;
-            midFrame[(size_t) i] = 0.5f * (l + r);
-            sideFrame[(size_t) i] = 0.5f * (l - r);
+            mid[(size_t) i] = 0.5f * (l + r);
+            side[(size_t) i] = 0.5f * (l - r);
         }
-        mid.addFrame (midFrame.data());
-        if (right != nullptr)
-            side.addFrame (sideFrame.data());
-    };
-    int loudestCentre = -1;
-    for (std::size_t s = 0; s < chosen.size(); ++s)
-        if (chosen[s] && loudestCentre < 0)
-            loudestCentre = (int) s * sectionLength + sectionLength / 2;
-    for (int start = 0; start + length <= numSamples; start += hop)
-    {
-        const auto section = (std::size_t) ((start + length / 2) / sectionLength);
-        if (section < chosen.size() && chosen[section])
-            addFrameAt (start);
+        spectra.addSection (mid.data(), right != nullptr ? side.data() : nullptr, sectionLength, levels[s]);
     }
-    if (mid.frames() == 0)   // the loudest sections lie where no whole frame centres: the nearest one
-        addFrameAt (std::clamp (loudestCentre - length / 2, 0, numSamples - length));
-
-    f.midDb = mid.levelsDb();
-    if (right != nullptr)
-        f.sideDb = side.levelsDb();
-    else
-        f.sideDb.fill (ReferenceFingerprint::emptyBandDb);
+    const auto spectrum = spectra.loudest();
+    f.midDb = spectrum.mid;
+    f.sideDb = spectrum.side;
     return { f, {} };
 }

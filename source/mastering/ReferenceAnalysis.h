@@ -11,9 +11,7 @@
 namespace ReferenceAnalysis
 {
     constexpr double shortestSeconds = 10.0;
-    constexpr double sectionSeconds = 3.0;        // KEL AI's window
-    constexpr float loudestSpanDb = 1.5f;         // sections within this of the loudest count
-    constexpr float quietestSectionDb = -45.0f;   // RMS; nothing louder is silence to KEL AI
+    constexpr double sectionSeconds = 3.0;   // KEL AI's window
 
     struct Outcome
     {

@@ -4,6 +4,7 @@
 #include "../support/Ebur128Reference.h"
 #include "dsp/BandSpectrum.h"
 #include "mastering/ReferenceAnalysis.h"
+#include "mastering/SectionSpectra.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,31 @@ TEST (ReferenceFingerprint, ItsSavedLineReadsBackExactlyAndAnythingElseIsRefused
     };
     for (const auto& [what, text] : bad)
         EXPECT_FALSE (ReferenceFingerprint::fromText (text).has_value()) << what << ": " << text;
+}
+
+TEST (SectionSpectra, WhileASongPlaysOnlyTheLoudestSectionsSoFarCount)
+{
+    // Sections arrive one by one, as KEL AI's windows end: a quiet one with a 500 Hz tone,
+    // then two louder ones with a 2 kHz tone. Once those came, the first one no longer counts.
+    const double rate = 44100.0;
+    const int length = (int) (3 * rate);
+    SectionSpectra spectra;
+    spectra.prepare (rate, 2);
+    juce::AudioBuffer<float> section (1, length);
+    const auto add = [&] (double hz, float amplitude) {
+        section.clear();
+        addSine (section, 0, hz, amplitude, rate);
+        spectra.addSection (section.getReadPointer (0), nullptr, length, juce::Decibels::gainToDecibels (amplitude) - 3.01f);
+    };
+    add (500.0, 0.001f);   // -63 dBFS RMS: silence to KEL AI
+    EXPECT_TRUE (spectra.isEmpty());
+    add (500.0, 0.1f);
+    EXPECT_GT (spectra.loudest().mid[(size_t) band (500.0)], -30.0f);
+    add (2000.0, 0.5f);
+    add (2000.0, 0.45f);   // within 1.5 dB of the loudest; the capacity of two is kept by dropping the first
+    const auto levels = spectra.loudest();
+    EXPECT_LT (levels.mid[(size_t) band (500.0)], -100.0f);
+    // A sine's mean square is half its amplitude squared; the two sections are averaged.
+    EXPECT_NEAR (levels.mid[(size_t) band (2000.0)], 10.0f * std::log10 ((0.5f * 0.5f + 0.45f * 0.45f) / 2.0f / 2.0f), 0.1f);
+    EXPECT_FLOAT_EQ (levels.side[0], BandSpectrum::emptyDb);
 }
