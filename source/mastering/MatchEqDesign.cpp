@@ -8,9 +8,7 @@ namespace
 {
     constexpr int bands = ThirdOctaveBands::count;
     constexpr double pi = 3.14159265358979323846;
-    // Above 18 kHz the curve never boosts, but the top shelf cannot fall back to flat within a
-    // third of an octave: those bands weigh little, so the highs below them are followed.
-    constexpr double airWeight = 0.3;
+    constexpr double airQ = 2.0;   // the air section: narrow, so it leaves 16 kHz to the shelf
 
     bool active (int section, double sampleRate) noexcept { return MatchEqDesign::centreHz (section) < 0.45 * sampleRate; }
 
@@ -53,7 +51,7 @@ std::array<double, 5> MatchEqDesign::coefficients (int section, float gainDb, do
         return { 1.0, 0.0, 0.0, 0.0, 0.0 };
     const double a = std::pow (10.0, gainDb / 40.0);
     const double w = 2.0 * pi * centreHz (section) / sampleRate;
-    if (section == sections - 1)   // RBJ's high shelf, slope 1: near the Nyquist frequency a peak would narrow
+    if (section == shelf)   // RBJ's high shelf, slope 1: near the Nyquist frequency a peak would narrow
     {
         const double alpha = std::sin (w) / 2.0 * std::sqrt (2.0), cosw = std::cos (w), root = 2.0 * std::sqrt (a) * alpha;
         const double a0 = (a + 1.0) - (a - 1.0) * cosw + root;
@@ -61,7 +59,7 @@ std::array<double, 5> MatchEqDesign::coefficients (int section, float gainDb, do
                  a * ((a + 1.0) + (a - 1.0) * cosw - root) / a0, 2.0 * ((a - 1.0) - (a + 1.0) * cosw) / a0,
                  ((a + 1.0) - (a - 1.0) * cosw - root) / a0 };
     }
-    const double alpha = std::sin (w) / (2.0 * q), cosw = std::cos (w);
+    const double alpha = std::sin (w) / (2.0 * (section == air ? airQ : q)), cosw = std::cos (w);
     const double a0 = 1.0 + alpha / a;
     return { (1.0 + alpha * a) / a0, -2.0 * cosw / a0, (1.0 - alpha * a) / a0, -2.0 * cosw / a0, (1.0 - alpha / a) / a0 };
 }
@@ -85,12 +83,8 @@ MatchEqDesign::Gains MatchEqDesign::fit (const MatchCurve::Bands& curve, double 
     // little damping so sections with nothing to do stay near flat.
     Gains gains {};
     std::array<bool, bands> counted {};
-    std::array<double, bands> weight {};
     for (int b = 0; b < bands; ++b)
-    {
         counted[(size_t) b] = ThirdOctaveBands::centreHz (b) < 0.45 * sampleRate;
-        weight[(size_t) b] = ThirdOctaveBands::centreHz (b) > MatchCurve::highestBoostHz ? airWeight : 1.0;
-    }
     const auto residual = [&] (const Gains& g, int b) { return curve[(size_t) b] - responseDb (g, ThirdOctaveBands::centreHz (b), sampleRate); };
 
     constexpr double damping = 0.01, step = 0.1;
@@ -116,10 +110,10 @@ MatchEqDesign::Gains MatchEqDesign::fit (const MatchCurve::Bands& curve, double 
         {
             for (int j = 0; j < sections; ++j)
                 for (int b = 0; b < bands; ++b)
-                    normal[(size_t) i][(size_t) j] += weight[(size_t) b] * jacobian[(size_t) i][(size_t) b] * jacobian[(size_t) j][(size_t) b];
+                    normal[(size_t) i][(size_t) j] += jacobian[(size_t) i][(size_t) b] * jacobian[(size_t) j][(size_t) b];
             normal[(size_t) i][(size_t) i] += damping + (active (i, sampleRate) ? 0.0 : 1.0);
             for (int b = 0; b < bands; ++b)
-                rhs[(size_t) i] += weight[(size_t) b] * jacobian[(size_t) i][(size_t) b] * r[(size_t) b];
+                rhs[(size_t) i] += jacobian[(size_t) i][(size_t) b] * r[(size_t) b];
         }
         solve<sections> (normal, rhs);
         for (int s = 0; s < sections; ++s)

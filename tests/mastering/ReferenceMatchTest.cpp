@@ -92,6 +92,11 @@ TEST (ReferenceMatch, ADegradedCopyComesBackToTheReferencesBalanceAndWidth)
 
     const auto want = fingerprintOf (reference), had = fingerprintOf (mix);
     const auto curves = MatchCurve::fit (want.midDb, want.sideDb, had.midDb, had.sideDb);
+    // The 16 kHz band is lifted back, the air above 18 kHz is not (the curve never boosts
+    // there, and the equaliser's narrow top section holds it down).
+    const auto midGains = MatchEqDesign::fit (curves.mid, rate);
+    EXPECT_GT (MatchEqDesign::responseDb (midGains, 16000.0, rate), 3.5);
+    EXPECT_LE (MatchEqDesign::responseDb (midGains, 20000.0, rate), 0.0);
     auto restored = mix;
     equalise (restored, curves.mid, curves.side);
     const auto got = fingerprintOf (restored);
