@@ -1,0 +1,161 @@
+#include "ReferenceMatcher.h"
+
+#include "MatchCurve.h"
+
+#include <chrono>
+
+ReferenceMatcher::ReferenceMatcher() = default;
+
+ReferenceMatcher::~ReferenceMatcher()
+{
+    stopping = true;
+    if (worker.joinable())
+        worker.join();
+}
+
+void ReferenceMatcher::prepare (double sampleRate, int length)
+{
+    stopping = true;
+    if (worker.joinable())
+        worker.join();
+    stopping = false;
+
+    rate = sampleRate;
+    windowLength = std::max (1, length);
+    for (int b = 0; b < 2; ++b)
+    {
+        midBuffer[b].assign ((std::size_t) windowLength, 0.0f);
+        sideBuffer[b].assign ((std::size_t) windowLength, 0.0f);
+    }
+    filling = filled = 0;
+    fillingMono = false;
+    windowReady = false;
+    // An hour of windows; past that only windows that keep among the loudest are kept.
+    song.prepare (sampleRate, (int) (3600.0 * sampleRate / windowLength) + 1);
+    referenceChanged = true;
+    worker = std::thread ([this] { run(); });
+}
+
+void ReferenceMatcher::setReference (std::optional<ReferenceFingerprint> newReference)
+{
+    {
+        std::lock_guard<std::mutex> guard (referenceLock);
+        reference = std::move (newReference);
+    }
+    referenceChanged = true;
+}
+
+void ReferenceMatcher::hear (const float* left, const float* right, int numSamples) noexcept
+{
+    const int n = std::min (numSamples, windowLength - filled);
+    float* mid = midBuffer[filling].data() + filled;
+    float* side = sideBuffer[filling].data() + filled;
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i], r = right != nullptr ? right[i] : l;
+        mid[i] = 0.5f * (l + r);
+        side[i] = 0.5f * (l - r);
+    }
+    fillingMono = right == nullptr;
+    filled += n;
+}
+
+void ReferenceMatcher::endWindow (float levelDb) noexcept
+{
+    if (filled > 0 && ! windowReady.load (std::memory_order_acquire))
+    {
+        readyBuffer = filling;
+        readySamples = filled;
+        readyLevelDb = levelDb;
+        readyMono = fillingMono;
+        windowReady.store (true, std::memory_order_release);
+        filling = 1 - filling;
+    }
+    filled = 0;
+}
+
+void ReferenceMatcher::startAgain() noexcept
+{
+    filled = 0;
+    clearRequested.store (true, std::memory_order_release);
+}
+
+bool ReferenceMatcher::takeGains (MatchEqDesign::Gains& mid, MatchEqDesign::Gains& side) noexcept
+{
+    const unsigned before = sequence.load (std::memory_order_acquire);
+    if (before == taken || (before & 1u) != 0)
+        return false;
+    for (int s = 0; s < MatchEqDesign::sections; ++s)
+    {
+        mid[(size_t) s] = midOut[(size_t) s].load (std::memory_order_relaxed);
+        side[(size_t) s] = sideOut[(size_t) s].load (std::memory_order_relaxed);
+    }
+    std::atomic_thread_fence (std::memory_order_acquire);
+    if (sequence.load (std::memory_order_relaxed) != before)
+        return false;   // written meanwhile: the next block takes it
+    taken = before;
+    return true;
+}
+
+void ReferenceMatcher::publish (const MatchEqDesign::Gains& mid, const MatchEqDesign::Gains& side) noexcept
+{
+    sequence.fetch_add (1, std::memory_order_acq_rel);
+    std::atomic_thread_fence (std::memory_order_release);
+    for (int s = 0; s < MatchEqDesign::sections; ++s)
+    {
+        midOut[(size_t) s].store (mid[(size_t) s], std::memory_order_relaxed);
+        sideOut[(size_t) s].store (side[(size_t) s], std::memory_order_relaxed);
+    }
+    sequence.fetch_add (1, std::memory_order_release);
+}
+
+void ReferenceMatcher::measure (int buffer, int numSamples, float levelDb, bool mono)
+{
+    song.addSection (midBuffer[buffer].data(), mono ? nullptr : sideBuffer[buffer].data(), numSamples, levelDb);
+}
+
+void ReferenceMatcher::run()
+{
+    while (! stopping.load())
+    {
+        busy = true;
+        bool redesign = referenceChanged.exchange (false);
+        if (clearRequested.exchange (false, std::memory_order_acquire))
+        {
+            song.clear();
+            redesign = true;
+        }
+        if (windowReady.load (std::memory_order_acquire))
+        {
+            measure (readyBuffer, readySamples, readyLevelDb, readyMono);
+            windowReady.store (false, std::memory_order_release);
+            redesign = true;
+        }
+        if (redesign)
+        {
+            std::optional<ReferenceFingerprint> wanted;
+            {
+                std::lock_guard<std::mutex> guard (referenceLock);
+                wanted = reference;
+            }
+            MatchEqDesign::Gains mid {}, side {};
+            if (wanted && ! song.isEmpty())
+            {
+                const auto heard = song.loudest();
+                const auto curves = MatchCurve::fit (wanted->midDb, wanted->sideDb, heard.mid, heard.side);
+                mid = MatchEqDesign::fit (curves.mid, rate);
+                side = MatchEqDesign::fit (curves.side, rate);
+            }
+            publish (mid, side);
+            continue;
+        }
+        busy = false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+}
+
+void ReferenceMatcher::waitUntilIdle() const
+{
+    while (windowReady.load() || referenceChanged.load() || clearRequested.load() || busy.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+}
