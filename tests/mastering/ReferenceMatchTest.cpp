@@ -1,9 +1,9 @@
 // The match from end to end, without the chain around it: a reference's fingerprint, a
 // degraded copy's, the curves between them, the equaliser fitted to those and run on the copy.
 // The copy's balance and width come back to the reference's.
+#include "../support/MatchFixtures.h"
 #include "mastering/MatchCurve.h"
 #include "mastering/MatchStage.h"
-#include "mastering/ReferenceMatcher.h"
 #include "mastering/ReferenceAnalysis.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,53 +13,7 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
-
-    // Pink noise (Paul Kellet's filter), a music-like balance.
-    void pink (float* out, int n, int seed, float gain)
-    {
-        juce::Random random (seed);
-        double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            const double white = 2.0 * random.nextDouble() - 1.0;
-            b0 = 0.99886 * b0 + white * 0.0555179; b1 = 0.99332 * b1 + white * 0.0750759;
-            b2 = 0.96900 * b2 + white * 0.1538520; b3 = 0.86650 * b3 + white * 0.3104856;
-            b4 = 0.55000 * b4 + white * 0.5329522; b5 = -0.7616 * b5 - white * 0.0168980;
-            out[i] = gain * (float) (b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362);
-            b6 = white * 0.115926;
-        }
-    }
-
-    // 30 s of stereo: mid and a side 6 dB under it, independent.
-    juce::AudioBuffer<float> original()
-    {
-        const int n = (int) (30 * rate);
-        juce::AudioBuffer<float> song (2, n);
-        std::vector<float> mid ((size_t) n), side ((size_t) n);
-        pink (mid.data(), n, 1, 0.05f);
-        pink (side.data(), n, 2, 0.025f);
-        for (int i = 0; i < n; ++i)
-        {
-            song.setSample (0, i, mid[(size_t) i] + side[(size_t) i]);
-            song.setSample (1, i, mid[(size_t) i] - side[(size_t) i]);
-        }
-        return song;
-    }
-
-    ReferenceFingerprint fingerprintOf (const juce::AudioBuffer<float>& audio)
-    {
-        return *ReferenceAnalysis::analyse (audio.getArrayOfReadPointers(), 2, audio.getNumSamples(), rate, "x").fingerprint;
-    }
-
-    void equalise (juce::AudioBuffer<float>& audio, const MatchCurve::Bands& midCurve, const MatchCurve::Bands& sideCurve)
-    {
-        MatchStage stage;
-        stage.prepare (rate);
-        stage.setTarget (MatchEqDesign::fit (midCurve, rate), MatchEqDesign::fit (sideCurve, rate));
-        stage.reset();
-        stage.process (audio.getWritePointer (0), audio.getWritePointer (1), audio.getNumSamples());
-    }
+    using namespace MatchFixtures;
 
     float meanOver (const MatchCurve::Bands& x, int from, int to)
     {
@@ -131,50 +85,4 @@ TEST (ReferenceMatch, ADegradedCopyComesBackToTheReferencesBalanceAndWidth)
     };
     EXPECT_NEAR (width (got) / width (want), 1.0, 0.1);
     EXPECT_LT (width (had) / width (want), 0.6);
-}
-
-TEST (ReferenceMatcher, MeasuresTheSongBesideTheAudioAndHandsOverTheEqualiser)
-{
-    // The degraded copy played window by window, as the chain plays it to KEL AI; the gains
-    // that come back are the ones the whole-file fit gives.
-    const auto reference = original();
-    auto mix = reference;
-    MatchCurve::Bands tilt {};
-    for (int b = 0; b < ThirdOctaveBands::count; ++b)
-        tilt[(size_t) b] = -1.5f * (float) std::max (0.0, std::log2 (ThirdOctaveBands::centreHz (b) / 2000.0));
-    equalise (mix, tilt, tilt);
-
-    ReferenceMatcher matcher;
-    const int window = (int) (3 * rate);
-    matcher.prepare (rate, window);
-    MatchEqDesign::Gains mid {}, side {};
-    matcher.waitUntilIdle();
-    EXPECT_TRUE (matcher.takeGains (mid, side));   // without a reference: flat
-    EXPECT_EQ (mid, MatchEqDesign::Gains {});
-    EXPECT_FALSE (matcher.takeGains (mid, side));  // nothing new since
-
-    matcher.setReference (fingerprintOf (reference));
-    for (int start = 0; start + window <= mix.getNumSamples(); start += window)
-    {
-        for (int block = 0; block < window; block += 512)
-        {
-            const int n = std::min (512, window - block);
-            matcher.hear (mix.getReadPointer (0, start + block), mix.getReadPointer (1, start + block), n);
-        }
-        const float level = juce::Decibels::gainToDecibels (mix.getRMSLevel (0, start, window));
-        matcher.endWindow (level);
-        matcher.waitUntilIdle();
-    }
-    ASSERT_TRUE (matcher.takeGains (mid, side));
-    for (int b = ThirdOctaveBands::bandOf (2000.0); b <= ThirdOctaveBands::bandOf (16000.0); ++b)
-    {
-        const double hz = ThirdOctaveBands::centreHz (b);
-        EXPECT_NEAR (MatchEqDesign::responseDb (mid, hz, rate) - MatchEqDesign::responseDb (mid, 1000.0, rate), -tilt[(size_t) b], 1.0) << hz;
-    }
-
-    // RE-LISTEN: nothing heard, flat again until the song has been heard anew.
-    matcher.startAgain();
-    matcher.waitUntilIdle();
-    ASSERT_TRUE (matcher.takeGains (mid, side));
-    EXPECT_EQ (mid, MatchEqDesign::Gains {});
 }
