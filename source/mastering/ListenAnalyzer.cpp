@@ -100,14 +100,16 @@ void ListenAnalyzer::measure (ConstStereoView block) noexcept
     }
 }
 
-void ListenAnalyzer::finishBlock (int numSamples, LoudnessLoop& loudness, const TargetMode& mode) noexcept
+bool ListenAnalyzer::finishBlock (int numSamples, LoudnessLoop& loudness, const TargetMode& mode) noexcept
 {
     windowSamples += numSamples;
     if (windowSamples < windowLength)
-        return;
+        return false;
 
+    lastWindowLevel = windowHeard >= sampleRate ? Db::fromGain (std::sqrt (windowEnergy / windowHeard)) : -200.0f;
     decide (loudness, mode);
     clearWindow();
+    return true;
 }
 
 void ListenAnalyzer::decide (LoudnessLoop& loudness, const TargetMode& mode) noexcept

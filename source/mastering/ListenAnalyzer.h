@@ -62,7 +62,10 @@ public:
     // Samples left in the current window; a block passed to finishBlock must not exceed it.
     int samplesUntilWindowEnd() const noexcept { return windowLength - windowSamples; }
     void measure (ConstStereoView block) noexcept;
-    void finishBlock (int numSamples, LoudnessLoop& loudness, const TargetMode& mode) noexcept;
+    // True when the block ended a window (and the analysis decided).
+    bool finishBlock (int numSamples, LoudnessLoop& loudness, const TargetMode& mode) noexcept;
+    // The RMS level of the last window that ended, dBFS (-200 when it was mostly skipped).
+    float lastWindowLevelDb() const noexcept { return lastWindowLevel; }
 
     // The hiss level of quiet passages, linear; 1 while none has been measured.
     float getNoiseFloor() const noexcept { return noiseFloor; }
@@ -76,6 +79,7 @@ private:
     double sampleRate = 44100.0;
 
     int windowLength = 132300, windowSamples = 0;
+    float lastWindowLevel = -200.0f;
     bool awaitingMusic = true;
     double windowPeak = 0.0, windowEnergy = 0.0;
     double windowHeard = 0.0;   // samples measured; fewer than windowSamples when blocks were skipped

@@ -81,6 +81,9 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     samplesUntilControlTick = 0;
 
     analyzer.prepare (sampleRate, (int) std::lround (3.0 * sampleRate));
+    matcher.prepare (sampleRate, (int) std::lround (3.0 * sampleRate));
+    matchStage.prepare (sampleRate);
+    appliedMatch = -1.0f;
     loudness.prepare (sampleRate, preparedBlockSize);
     meters.prepare (sampleRate);
     report.meters = meters.readings();
@@ -104,6 +107,7 @@ void MasteringChain::setTargetMode (int index) noexcept
 void MasteringChain::performRelisten() noexcept
 {
     analyzer.relisten (loudness);
+    matcher.startAgain();
 }
 
 MasteringChain::AnalysisTargets MasteringChain::analysisTargets (bool kel, bool kelauto, bool autoActive) const noexcept
@@ -249,6 +253,20 @@ void MasteringChain::setTargets() noexcept
     reviveSmoother.setTargetValue (amounts.revive);
     trimSmoother.setTargetValue (autoActive ? analysis.autoTrimDb : mode.trimDb);
 
+    // The match's gains when a new design is out or MATCH moved; flat while KEL AI is off.
+    const float amount = kel ? juce::jlimit (0.0f, 1.0f, controls.match * 0.01f) : 0.0f;
+    if (matcher.takeGains (matchMid, matchSide) || amount != appliedMatch)
+    {
+        appliedMatch = amount;
+        MatchEqDesign::Gains mid, side;
+        for (int s = 0; s < MatchEqDesign::sections; ++s)
+        {
+            mid[(size_t) s] = amount * matchMid[(size_t) s];
+            side[(size_t) s] = amount * matchSide[(size_t) s];
+        }
+        matchStage.setTarget (mid, side);
+    }
+
     stretch.modeIndex = modeIndex;
     stretch.kel = kel;
     stretch.autoActive = autoActive;
@@ -342,6 +360,12 @@ void MasteringChain::processStretch (juce::AudioBuffer<float>& buffer, int C, bo
     tube.process (view);
     modeEq.process (view);
 
+    // The reference match hears KEL AI's windows here, before it acts on them.
+    const bool matching = kel && matcher.hasReference();
+    if (matching && listen)
+        matcher.hear (first, C == 2 ? last : nullptr, N);
+    matchStage.process (first, C == 2 ? last : nullptr, N);
+
     glue.setSettings (GlueCompressor::settingsFor (mode.glueThresholdDb, mode.glueRatio, stretch.autoActive,
                                                    stretch.sectionLevelDb, r));
     report.glueGainReductionDb = std::min (report.glueGainReductionDb, glue.process (view));
@@ -365,8 +389,8 @@ void MasteringChain::processStretch (juce::AudioBuffer<float>& buffer, int C, bo
     if (loopListens)
         loudness.hearMaster (input, trimDb, Db::fromGain (limiter.getCeiling()));
 
-    if (kel && countForAnalysis)
-        analyzer.finishBlock (N, loudness, mode);
+    if (kel && countForAnalysis && analyzer.finishBlock (N, loudness, mode) && matching)
+        matcher.endWindow (analyzer.lastWindowLevelDb());
 
     // Mix, output gain and the bypass crossfade.
     float outputPeak = 0.0f;
@@ -397,42 +421,4 @@ void MasteringChain::processStretch (juce::AudioBuffer<float>& buffer, int C, bo
     meters.measure ({ bypassDryBuffer.getReadPointer (0), C == 2 ? bypassDryBuffer.getReadPointer (1) : nullptr, N },
                     { first, C == 2 ? last : nullptr, N });
     compareWithOriginal (buffer, C, offset);
-}
-
-void MasteringChain::compareWithOriginal (juce::AudioBuffer<float>& buffer, int C, int offset) noexcept
-{
-    const int N = buffer.getNumSamples();
-    const auto& readings = meters.readings();
-    match.update (readings.shortTermLufs, readings.originalShortTermLufs, N);
-    matchGain.setTargetValue (Db::toGain (match.gainDb()));
-    compareRamp.setTargetValue (controls.compare ? 1.0f : 0.0f);
-
-    auto* out = controls.comparisonOut;
-    const bool writeOut = out != nullptr && out->getNumChannels() >= C && out->getNumSamples() >= offset + N;
-    const bool crossfade = compareRamp.isSmoothing() || compareRamp.getTargetValue() > 0.0f;
-    if (! writeOut && ! crossfade)
-    {
-        matchGain.skip (N);
-        return;
-    }
-
-    // The original here is the input delayed by the whole latency, as the bypass plays it:
-    // switching does not move the music in time. A linear crossfade keeps the sum of
-    // correlated signals at their level.
-    for (int i = 0; i < N; ++i)
-    {
-        const float g = matchGain.getNextValue();
-        const float k = compareRamp.getNextValue();
-        for (int c = 0; c < C; ++c)
-        {
-            const float original = g * bypassDryBuffer.getSample (c, i);
-            if (writeOut)
-                out->setSample (c, offset + i, original);
-            if (crossfade)
-            {
-                float* y = buffer.getWritePointer (c) + i;
-                *y = k * original + (1.0f - k) * *y;
-            }
-        }
-    }
 }

@@ -8,16 +8,18 @@
 #include "LookaheadLimiter.h"
 #include "LoudnessLoop.h"
 #include "LoudnessMatch.h"
+#include "MatchStage.h"
 #include "MasterMeters.h"
 #include "ModeEq.h"
 #include "MonoBass.h"
+#include "ReferenceMatcher.h"
 #include "Revive.h"
 #include "TargetMode.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 // The whole mastering chain in the fixed order: input gain, analysis and de-hiss, the tube
-// stage, mode EQ, glue, mono bass, revive, trim, limiter (the analysis hears the loudness on
+// stage, mode EQ, the reference match, glue, mono bass, revive, trim, limiter (the analysis hears the loudness on
 // either side of the last two), then the mix with the
 // aligned dry signal, output gain and the bypass crossfade. Driven one block at a time: a
 // plain record of the controls goes in, a plain report comes out. Knows nothing of plug-ins.
@@ -33,6 +35,7 @@ public:
         int mode = 0;
         bool kel = false, kelauto = true, limiter = true, bypassed = false;
         bool truePeak = false;   // the limiter detects inter-sample peaks
+        float match = 100.0f;    // MATCH: how much of the reference's balance, %
         float loudnessCorrectionDb = 0.0f;   // offline renders only: added to the trim
         bool holdAnalysis = false;           // offline renders only: keep the result, stop listening
         bool relisten = false;   // restart the analysis now (dropped while KEL AI is off)
@@ -67,6 +70,12 @@ public:
     };
 
     void prepare (double sampleRate, int maximumBlockSize, const Controls& initial);
+    // Not on the audio thread. With a reference, KEL AI's windows are measured beside the audio
+    // and the match stage moves the song's balance and width toward the reference's.
+    void setReference (std::optional<ReferenceFingerprint> reference) { matcher.setReference (std::move (reference)); }
+    // Not on the audio thread: an offline render measures and designs at each window's end, so
+    // it is the same every time; live, that work runs on a thread beside the audio.
+    void setOffline (bool offline) { matcher.setSynchronous (offline); }
     int getLatencySamples() const noexcept { return latency; }
     bool isPrepared() const noexcept { return preparedBlockSize > 0; }
 
@@ -128,6 +137,10 @@ private:
     Smoother bypassRamp;
 
     ModeEq modeEq;
+    MatchStage matchStage;
+    ReferenceMatcher matcher;
+    MatchEqDesign::Gains matchMid {}, matchSide {};   // as designed, before MATCH scales them
+    float appliedMatch = -1.0f;
     MonoBass monoBass;
     GlueCompressor glue;
     LookaheadLimiter limiter;

@@ -29,9 +29,12 @@ void MatchStage::reset() noexcept
 
 void MatchStage::setTarget (const MatchEqDesign::Gains& midGains, const MatchEqDesign::Gains& sideGains) noexcept
 {
+    // A lane moves only toward a target it is not at: a flat stage that is told flat again
+    // stays untouched (mid and side are not exact in floating point, so it must not run).
     mid.target = midGains;
     side.target = sideGains;
-    mid.moving = side.moving = true;
+    mid.moving = mid.moving || mid.gains != mid.target;
+    side.moving = side.moving || side.gains != side.target;
 }
 
 bool MatchStage::flat (const Lane& lane) const noexcept

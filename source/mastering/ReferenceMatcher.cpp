@@ -8,6 +8,20 @@ ReferenceMatcher::ReferenceMatcher() = default;
 
 ReferenceMatcher::~ReferenceMatcher()
 {
+    stopThread();
+}
+
+void ReferenceMatcher::startThread()
+{
+    if (! worker.joinable() && windowLength > 0)
+    {
+        stopping = false;
+        worker = std::thread ([this] { run(); });
+    }
+}
+
+void ReferenceMatcher::stopThread()
+{
     stopping = true;
     if (worker.joinable())
         worker.join();
@@ -15,10 +29,7 @@ ReferenceMatcher::~ReferenceMatcher()
 
 void ReferenceMatcher::prepare (double sampleRate, int length)
 {
-    stopping = true;
-    if (worker.joinable())
-        worker.join();
-    stopping = false;
+    stopThread();
 
     rate = sampleRate;
     windowLength = std::max (1, length);
@@ -33,16 +44,32 @@ void ReferenceMatcher::prepare (double sampleRate, int length)
     // An hour of windows; past that only windows that keep among the loudest are kept.
     song.prepare (sampleRate, (int) (3600.0 * sampleRate / windowLength) + 1);
     referenceChanged = true;
-    worker = std::thread ([this] { run(); });
+    if (referenceSet && ! synchronous)
+        startThread();
 }
 
 void ReferenceMatcher::setReference (std::optional<ReferenceFingerprint> newReference)
 {
+    const bool set = newReference.has_value();
     {
         std::lock_guard<std::mutex> guard (referenceLock);
         reference = std::move (newReference);
     }
     referenceChanged = true;
+    referenceSet = set;
+    if (synchronous)
+    {
+        workOnce();
+        return;
+    }
+    if (set)
+    {
+        startThread();
+        return;
+    }
+    // Flat gains out before the thread stops.
+    waitUntilIdle();
+    stopThread();
 }
 
 void ReferenceMatcher::hear (const float* left, const float* right, int numSamples) noexcept
@@ -70,6 +97,8 @@ void ReferenceMatcher::endWindow (float levelDb) noexcept
         readyMono = fillingMono;
         windowReady.store (true, std::memory_order_release);
         filling = 1 - filling;
+        if (synchronous.load (std::memory_order_relaxed))
+            workOnce();
     }
     filled = 0;
 }
@@ -78,6 +107,8 @@ void ReferenceMatcher::startAgain() noexcept
 {
     filled = 0;
     clearRequested.store (true, std::memory_order_release);
+    if (synchronous.load (std::memory_order_relaxed))
+        workOnce();
 }
 
 bool ReferenceMatcher::takeGains (MatchEqDesign::Gains& mid, MatchEqDesign::Gains& side) noexcept
@@ -114,48 +145,66 @@ void ReferenceMatcher::measure (int buffer, int numSamples, float levelDb, bool 
     song.addSection (midBuffer[buffer].data(), mono ? nullptr : sideBuffer[buffer].data(), numSamples, levelDb);
 }
 
+bool ReferenceMatcher::workOnce()
+{
+    std::lock_guard<std::mutex> guard (workLock);
+    bool redesign = referenceChanged.exchange (false);
+    if (clearRequested.exchange (false, std::memory_order_acquire))
+    {
+        song.clear();
+        redesign = true;
+    }
+    if (windowReady.load (std::memory_order_acquire))
+    {
+        measure (readyBuffer, readySamples, readyLevelDb, readyMono);
+        windowReady.store (false, std::memory_order_release);
+        redesign = true;
+    }
+    if (! redesign)
+        return false;
+
+    std::optional<ReferenceFingerprint> wanted;
+    {
+        std::lock_guard<std::mutex> referenceGuard (referenceLock);
+        wanted = reference;
+    }
+    MatchEqDesign::Gains mid {}, side {};
+    if (wanted && ! song.isEmpty())
+    {
+        const auto heard = song.loudest();
+        const auto curves = MatchCurve::fit (wanted->midDb, wanted->sideDb, heard.mid, heard.side);
+        mid = MatchEqDesign::fit (curves.mid, rate);
+        side = MatchEqDesign::fit (curves.side, rate);
+    }
+    publish (mid, side);
+    return true;
+}
+
 void ReferenceMatcher::run()
 {
     while (! stopping.load())
     {
         busy = true;
-        bool redesign = referenceChanged.exchange (false);
-        if (clearRequested.exchange (false, std::memory_order_acquire))
-        {
-            song.clear();
-            redesign = true;
-        }
-        if (windowReady.load (std::memory_order_acquire))
-        {
-            measure (readyBuffer, readySamples, readyLevelDb, readyMono);
-            windowReady.store (false, std::memory_order_release);
-            redesign = true;
-        }
-        if (redesign)
-        {
-            std::optional<ReferenceFingerprint> wanted;
-            {
-                std::lock_guard<std::mutex> guard (referenceLock);
-                wanted = reference;
-            }
-            MatchEqDesign::Gains mid {}, side {};
-            if (wanted && ! song.isEmpty())
-            {
-                const auto heard = song.loudest();
-                const auto curves = MatchCurve::fit (wanted->midDb, wanted->sideDb, heard.mid, heard.side);
-                mid = MatchEqDesign::fit (curves.mid, rate);
-                side = MatchEqDesign::fit (curves.side, rate);
-            }
-            publish (mid, side);
+        if (workOnce())
             continue;
-        }
         busy = false;
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
 }
 
+void ReferenceMatcher::setSynchronous (bool isSynchronous)
+{
+    synchronous = isSynchronous;
+    if (isSynchronous)
+        stopThread();
+    else if (referenceSet)
+        startThread();
+}
+
 void ReferenceMatcher::waitUntilIdle() const
 {
+    if (! worker.joinable())
+        return;
     while (windowReady.load() || referenceChanged.load() || clearRequested.load() || busy.load())
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 }

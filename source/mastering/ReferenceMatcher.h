@@ -22,10 +22,17 @@ public:
     ReferenceMatcher();
     ~ReferenceMatcher();
 
-    // Not on the audio thread: sizes the windows and starts the measuring thread.
+    // Not on the audio thread: sizes the windows (the song is measured afresh).
     void prepare (double sampleRate, int windowLength);
-    // Not on the audio thread. Without a reference the gains are flat.
+    // Not on the audio thread. The measuring thread runs while there is a reference; without
+    // one the gains go flat.
     void setReference (std::optional<ReferenceFingerprint> reference);
+    bool hasReference() const noexcept { return referenceSet.load (std::memory_order_relaxed); }
+
+    // Offline renders: every window is measured and the equaliser designed at once, on the
+    // thread that processes (which then may wait), so a render is the same every time. Not on
+    // the audio thread.
+    void setSynchronous (bool synchronous);
 
     // The audio thread's side.
     void hear (const float* left, const float* right, int numSamples) noexcept;
@@ -39,6 +46,9 @@ public:
 
 private:
     void run();
+    bool workOnce();   // what the measuring thread does when there is something to do
+    void startThread();
+    void stopThread();
     void measure (int buffer, int numSamples, float levelDb, bool mono);
     void publish (const MatchEqDesign::Gains& mid, const MatchEqDesign::Gains& side) noexcept;
 
@@ -62,10 +72,11 @@ private:
 
     std::mutex referenceLock;   // the message thread and the measuring thread only
     std::optional<ReferenceFingerprint> reference;
-    std::atomic<bool> referenceChanged { false };
+    std::atomic<bool> referenceChanged { false }, referenceSet { false };
     SectionSpectra song;
 
-    std::atomic<bool> busy { false };
+    std::atomic<bool> busy { false }, synchronous { false };
+    std::mutex workLock;   // the measuring thread's work, or a synchronous caller's
     std::atomic<bool> stopping { false };
     std::thread worker;
 };

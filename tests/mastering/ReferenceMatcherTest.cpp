@@ -23,10 +23,7 @@ TEST (ReferenceMatcher, MeasuresTheSongBesideTheAudioAndHandsOverTheEqualiser)
     const int window = (int) (3 * rate);
     matcher.prepare (rate, window);
     MatchEqDesign::Gains mid {}, side {};
-    matcher.waitUntilIdle();
-    EXPECT_TRUE (matcher.takeGains (mid, side));   // without a reference: flat
-    EXPECT_EQ (mid, MatchEqDesign::Gains {});
-    EXPECT_FALSE (matcher.takeGains (mid, side));  // nothing new since
+    EXPECT_FALSE (matcher.takeGains (mid, side));   // without a reference nothing runs
 
     matcher.setReference (fingerprintOf (reference));
     for (int start = 0; start + window <= mix.getNumSamples(); start += window)
@@ -47,9 +44,18 @@ TEST (ReferenceMatcher, MeasuresTheSongBesideTheAudioAndHandsOverTheEqualiser)
         EXPECT_NEAR (MatchEqDesign::responseDb (mid, hz, rate) - MatchEqDesign::responseDb (mid, 1000.0, rate), -tilt[(size_t) b], 1.0) << hz;
     }
 
+    EXPECT_FALSE (matcher.takeGains (mid, side));   // nothing new since
+
     // RE-LISTEN: nothing heard, flat again until the song has been heard anew.
     matcher.startAgain();
     matcher.waitUntilIdle();
+    ASSERT_TRUE (matcher.takeGains (mid, side));
+    EXPECT_EQ (mid, MatchEqDesign::Gains {});
+
+    // The reference forgotten: flat gains handed over before the thread stops.
+    matcher.setReference (std::nullopt);
+    EXPECT_FALSE (matcher.hasReference());
+    mid.fill (1.0f);
     ASSERT_TRUE (matcher.takeGains (mid, side));
     EXPECT_EQ (mid, MatchEqDesign::Gains {});
 }

@@ -1,5 +1,7 @@
 #include "RealtimeProbe.h"
+#include "../support/ChainHarness.h"
 #include "../support/ProcessorHarness.h"
+#include "mastering/ReferenceAnalysis.h"
 #include "../support/Signals.h"
 #include "plugin/ParameterIds.h"
 
@@ -112,4 +114,31 @@ TEST (AudioThreadParameterMoves, RampsAndRedesignsDoNotAllocate)
         ASSERT_EQ (counts.locks, 0) << "block " << i;
         ASSERT_EQ (counts.fileCalls, 0) << "block " << i;
     }
+}
+
+TEST (AudioThreadReferenceMatch, HandingWindowsOverAndTakingDesignsBackNeitherAllocatesNorLocks)
+{
+    // A reference set, the song measured on the matcher's own thread: the audio thread copies
+    // each window out, hands it over and picks up new equaliser gains, and that is all it does.
+    MasteringChain::Controls controls;
+    controls.kel = true;
+    controls.mode = 5;
+    ChainHarness chain (controls, 48000.0, 512);
+    auto song = Signals::noise (2, 48000 * 20, 0.3f, 5);
+    const auto fingerprint = ReferenceAnalysis::analyse (song.getArrayOfReadPointers(), 2, song.getNumSamples(), 48000.0, "ref");
+    ASSERT_TRUE (fingerprint.fingerprint.has_value());
+    chain.chain.setReference (*fingerprint.fingerprint);
+
+    juce::AudioBuffer<float> warmUp (song.getArrayOfWritePointers(), 2, 0, 48000 * 7);
+    chain.run (warmUp);   // two windows measured, a design handed back
+    juce::AudioBuffer<float> rest (song.getArrayOfWritePointers(), 2, 48000 * 7, 48000 * 13);
+    RealtimeProbe::startWatching();
+    chain.run (rest);
+    chain.relisten();
+    chain.run (warmUp);
+    const auto counts = RealtimeProbe::stopWatching();
+
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.locks, 0);
+    EXPECT_EQ (counts.fileCalls, 0);
 }

@@ -1,0 +1,82 @@
+// The reference match in the chain: a degraded copy mastered toward the original in one pass
+// comes out with the original's balance, as much of it as MATCH asks for.
+#include "../support/ChainHarness.h"
+#include "../support/MatchFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    using namespace MatchFixtures;
+
+    // A copy of the song as a careless mix: +3 dB under 100 Hz, -1.5 dB an octave above 2 kHz,
+    // the side at 70 %, 8 dB quieter.
+    juce::AudioBuffer<float> degraded (const juce::AudioBuffer<float>& song)
+    {
+        auto mix = song;
+        MatchCurve::Bands change {};
+        for (int b = 0; b < ThirdOctaveBands::count; ++b)
+        {
+            const double hz = ThirdOctaveBands::centreHz (b);
+            change[(size_t) b] = 3.0f / (1.0f + (float) std::pow (hz / 100.0, 2.0)) - 1.5f * (float) std::max (0.0, std::log2 (hz / 2000.0));
+        }
+        equalise (mix, change, change);
+        for (int i = 0; i < mix.getNumSamples(); ++i)
+        {
+            const float l = mix.getSample (0, i), r = mix.getSample (1, i);
+            const float m = 0.5f * (l + r), s = 0.35f * (l - r);
+            mix.setSample (0, i, (m + s) * 0.398f);
+            mix.setSample (1, i, (m - s) * 0.398f);
+        }
+        return mix;
+    }
+
+    // How far the master's balance is from the reference's: the RMS over the third-octave bands
+    // from 63 Hz to 16 kHz of the difference, its mean taken out. Measured over the song's
+    // second half, once the match has been designed.
+    double balanceError (const juce::AudioBuffer<float>& master, const ReferenceFingerprint& reference)
+    {
+        const int half = master.getNumSamples() / 2;
+        juce::AudioBuffer<float> later (2, master.getNumSamples() - half);
+        for (int c = 0; c < 2; ++c)
+            later.copyFrom (c, 0, master, c, half, later.getNumSamples());
+        const auto heard = fingerprintOf (later);
+        const int from = ThirdOctaveBands::bandOf (63.0), to = ThirdOctaveBands::bandOf (16000.0);
+        double mean = 0.0;
+        for (int b = from; b <= to; ++b)
+            mean += heard.midDb[(size_t) b] - reference.midDb[(size_t) b];
+        mean /= to - from + 1;
+        double squares = 0.0;
+        for (int b = from; b <= to; ++b)
+            squares += std::pow (heard.midDb[(size_t) b] - reference.midDb[(size_t) b] - mean, 2.0);
+        return std::sqrt (squares / (to - from + 1));
+    }
+}
+
+TEST (ReferenceChain, ADegradedCopyMasteredTowardTheOriginalTakesItsBalanceAsFarAsMatchSays)
+{
+    const auto original = MatchFixtures::original();
+    const auto reference = fingerprintOf (original);
+    const auto mix = degraded (original);
+
+    const auto master = [&] (float match) {
+        MasteringChain::Controls controls;
+        controls.kel = true;
+        controls.mode = 5;   // Streaming: its tone curve is one the match must see past
+        controls.match = match;
+        ChainHarness chain (controls, rate);
+        chain.chain.setOffline (true);
+        chain.chain.setReference (reference);
+        return balanceError (chain.processed (mix), reference);
+    };
+    const double none = master (0.0f), half = master (50.0f), full = master (100.0f);
+    EXPECT_GT (none, 1.5);
+    EXPECT_LT (full, 0.3 * none) << none << " " << full;
+    EXPECT_GT (half, 0.3 * none) << none << " " << half;
+    EXPECT_LT (half, 0.7 * none) << none << " " << half;
+
+    // Offline, the same every time.
+    EXPECT_EQ (master (100.0f), full);
+}
