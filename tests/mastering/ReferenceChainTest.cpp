@@ -11,28 +11,6 @@ namespace
 {
     using namespace MatchFixtures;
 
-    // A copy of the song as a careless mix: +3 dB under 100 Hz, -1.5 dB an octave above 2 kHz,
-    // the side at 70 %, 8 dB quieter.
-    juce::AudioBuffer<float> degraded (const juce::AudioBuffer<float>& song)
-    {
-        auto mix = song;
-        MatchCurve::Bands change {};
-        for (int b = 0; b < ThirdOctaveBands::count; ++b)
-        {
-            const double hz = ThirdOctaveBands::centreHz (b);
-            change[(size_t) b] = 3.0f / (1.0f + (float) std::pow (hz / 100.0, 2.0)) - 1.5f * (float) std::max (0.0, std::log2 (hz / 2000.0));
-        }
-        equalise (mix, change, change);
-        for (int i = 0; i < mix.getNumSamples(); ++i)
-        {
-            const float l = mix.getSample (0, i), r = mix.getSample (1, i);
-            const float m = 0.5f * (l + r), s = 0.35f * (l - r);
-            mix.setSample (0, i, (m + s) * 0.398f);
-            mix.setSample (1, i, (m - s) * 0.398f);
-        }
-        return mix;
-    }
-
     // How far the master's balance is from the reference's: the RMS over the third-octave bands
     // from 63 Hz to 16 kHz of the difference, its mean taken out. Measured over the song's
     // second half, once the match has been designed.

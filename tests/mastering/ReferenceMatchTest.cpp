@@ -26,24 +26,8 @@ namespace
 
 TEST (ReferenceMatch, ADegradedCopyComesBackToTheReferencesBalanceAndWidth)
 {
-    // The mix: a low shelf of +3 dB at 100 Hz, -1.5 dB an octave above 2 kHz, the side at
-    // 70 %, 8 dB quieter.
     const auto reference = original();
-    auto mix = reference;
-    MatchCurve::Bands change {};
-    for (int b = 0; b < ThirdOctaveBands::count; ++b)
-    {
-        const double hz = ThirdOctaveBands::centreHz (b);
-        change[(size_t) b] = 3.0f / (1.0f + (float) std::pow (hz / 100.0, 2.0)) - 1.5f * (float) std::max (0.0, std::log2 (hz / 2000.0));
-    }
-    equalise (mix, change, change);
-    for (int i = 0; i < mix.getNumSamples(); ++i)
-    {
-        const float l = mix.getSample (0, i), r = mix.getSample (1, i);
-        const float m = 0.5f * (l + r), s = 0.35f * (l - r);
-        mix.setSample (0, i, (m + s) * 0.398f);
-        mix.setSample (1, i, (m - s) * 0.398f);
-    }
+    const auto mix = degraded (reference);
 
     const auto want = fingerprintOf (reference), had = fingerprintOf (mix);
     const auto curves = MatchCurve::fit (want.midDb, want.sideDb, had.midDb, had.sideDb);
