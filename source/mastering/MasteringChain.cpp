@@ -65,7 +65,8 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     // After listening to a song, its trim is the forecast's own, not the last one playback
     // moved to: the whole song has been heard.
     const bool kel = controls.kel, kelauto = controls.kelauto;
-    analyzer.settle (loudness, targetModeTable[(size_t) juce::jlimit (0, numTargetModes - 1, controls.mode)]);
+    goals = goalsFor (juce::jlimit (0, numTargetModes - 1, controls.mode), controls.kel);
+    analyzer.settle (loudness, goals);
     const auto& result = analyzer.getResult();
     const bool autoActive = kel && kelauto && result.isRemastered();
     driveSmoother.setCurrentAndTargetValue (autoActive ? result.autoDrive : controls.drive);
@@ -92,6 +93,26 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     compareRamp.setCurrentAndTargetValue (controls.compare ? 1.0f : 0.0f);
     matchGain.reset ((int) (0.1 * sampleRate));
     matchGain.setCurrentAndTargetValue (1.0f);
+}
+
+void MasteringChain::setReference (std::optional<ReferenceFingerprint> reference)
+{
+    referenceLufs = reference ? reference->integratedLufs : std::numeric_limits<float>::quiet_NaN();
+    referenceTruePeakDb = reference ? reference->truePeakDbtp : std::numeric_limits<float>::quiet_NaN();
+    matcher.setReference (std::move (reference));
+}
+
+TargetMode MasteringChain::goalsFor (int modeIndex, bool kel) const noexcept
+{
+    auto g = targetModeTable[(size_t) modeIndex];
+    const float lufs = referenceLufs.load (std::memory_order_relaxed), peak = referenceTruePeakDb.load (std::memory_order_relaxed);
+    if (kel && std::isfinite (lufs))
+    {
+        g.loudnessTargetLufs = lufs;
+        if (std::isfinite (peak))
+            g.peakTargetDb = std::min (g.peakTargetDb, peak);
+    }
+    return g;
 }
 
 void MasteringChain::setTargetMode (int index) noexcept
@@ -236,9 +257,18 @@ void MasteringChain::setTargets() noexcept
     const auto& analysis = analyzer.getResult();
     const bool autoActive = kel && kelauto && analysis.isRemastered();
 
-    if (modeIndex != appliedModeIndex)
+    const bool newMode = modeIndex != appliedModeIndex;
+    if (newMode)
         setTargetMode (modeIndex);
     const auto& mode = targetModeTable[(size_t) modeIndex];
+    // A reference's goals replace the target's while KEL AI listens; the ceiling follows them.
+    const auto wanted = goalsFor (modeIndex, kel);
+    if (newMode || wanted.peakTargetDb != goals.peakTargetDb || wanted.loudnessTargetLufs != goals.loudnessTargetLufs)
+    {
+        goals = wanted;
+        limiter.setCeiling (Db::toGain (goals.peakTargetDb - 0.5f));
+        report.limiterCeiling = limiter.getCeiling();
+    }
 
     // Smoother targets; automatic values replace the knobs once the analysis has a result.
     bypassRamp.setTargetValue (controls.bypassed ? 1.0f : 0.0f);
@@ -297,7 +327,7 @@ void MasteringChain::processStretch (juce::AudioBuffer<float>& buffer, int C, bo
     float* last = buffer.getWritePointer (C - 1);
     const StereoView view { first, C == 2 ? last : nullptr, N };
     const ConstStereoView input { first, C == 2 ? last : nullptr, N };
-    const auto& mode = targetModeTable[(size_t) stretch.modeIndex];
+    const auto& mode = goals;
     const bool kel = stretch.kel;
     const float h = stretch.dehiss, r = stretch.revive;
 

@@ -18,6 +18,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
+#include <limits>
+
 // The whole mastering chain in the fixed order: input gain, analysis and de-hiss, the tube
 // stage, mode EQ, the reference match, glue, mono bass, revive, trim, limiter (the analysis hears the loudness on
 // either side of the last two), then the mix with the
@@ -72,7 +75,9 @@ public:
     void prepare (double sampleRate, int maximumBlockSize, const Controls& initial);
     // Not on the audio thread. With a reference, KEL AI's windows are measured beside the audio
     // and the match stage moves the song's balance and width toward the reference's.
-    void setReference (std::optional<ReferenceFingerprint> reference) { matcher.setReference (std::move (reference)); }
+    // The reference's integrated loudness becomes the loudness goal, and its true peak the peak
+    // goal where it is lower than the target's.
+    void setReference (std::optional<ReferenceFingerprint> reference);
     // Not on the audio thread: an offline render measures and designs at each window's end, so
     // it is the same every time; live, that work runs on a thread beside the audio.
     void setOffline (bool offline) { matcher.setSynchronous (offline); }
@@ -106,6 +111,8 @@ private:
     // a render that asks for it. Runs after the meters have heard the master.
     void compareWithOriginal (juce::AudioBuffer<float>& buffer, int numChannels, int offset) noexcept;
     void setTargetMode (int index) noexcept;
+    // The target's goals, with a reference's loudness and (when lower) true peak in their place.
+    TargetMode goalsFor (int modeIndex, bool kel) const noexcept;
     void performRelisten() noexcept;
 
     Controls controls;
@@ -141,6 +148,9 @@ private:
     ReferenceMatcher matcher;
     MatchEqDesign::Gains matchMid {}, matchSide {};   // as designed, before MATCH scales them
     float appliedMatch = -1.0f;
+    std::atomic<float> referenceLufs { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<float> referenceTruePeakDb { std::numeric_limits<float>::quiet_NaN() };
+    TargetMode goals = targetModeTable[0];   // what the analysis and the limiter aim at now
     MonoBass monoBass;
     GlueCompressor glue;
     LookaheadLimiter limiter;

@@ -58,3 +58,32 @@ TEST (ReferenceChain, ADegradedCopyMasteredTowardTheOriginalTakesItsBalanceAsFar
     // Offline, the same every time.
     EXPECT_EQ (master (100.0f), full);
 }
+
+TEST (ReferenceChain, TheReferencesLoudnessIsTheGoalAndItsLowerTruePeakTheCeiling)
+{
+    // The reference is quieter than Streaming's -14 LUFS and peaks lower than its -1 dBTP: the
+    // single pass lands on the reference's loudness, under its peak.
+    const auto original = MatchFixtures::original();
+    const auto reference = fingerprintOf (original);
+    ASSERT_LT (reference.integratedLufs, -15.0f);
+    ASSERT_LT (reference.truePeakDbtp, -1.5f);
+    const auto mix = degraded (original);
+
+    MasteringChain::Controls controls;
+    controls.kel = true;
+    controls.mode = 5;
+    ChainHarness chain (controls, rate);
+    chain.chain.setOffline (true);
+    chain.chain.setReference (reference);
+    const auto out = chain.processed (mix);
+    juce::AudioBuffer<float> aligned (2, out.getNumSamples() - chain.latency());
+    for (int c = 0; c < 2; ++c)
+        aligned.copyFrom (c, 0, out, c, chain.latency(), aligned.getNumSamples());
+    EXPECT_NEAR (fingerprintOf (aligned).integratedLufs, reference.integratedLufs, 0.5);
+    EXPECT_LE (aligned.getMagnitude (0, aligned.getNumSamples()), juce::Decibels::decibelsToGain (reference.truePeakDbtp - 0.5f) + 1e-6f);
+
+    // Forgotten, the target's goals are back.
+    chain.chain.setReference (std::nullopt);
+    chain.run (aligned);
+    EXPECT_FLOAT_EQ (chain.report().limiterCeiling, juce::Decibels::decibelsToGain (-1.5f));
+}
