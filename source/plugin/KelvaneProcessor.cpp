@@ -34,6 +34,8 @@ bool KelvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void KelvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // An offline bounce matches to a reference at each window's end, so it is the same every time.
+    chain.setOffline (isNonRealtime());
     chain.prepare (newSampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock), readControls());
     if (chain.getLatencySamples() != getLatencySamples())
         setLatencySamples (chain.getLatencySamples());

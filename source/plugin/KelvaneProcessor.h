@@ -77,6 +77,14 @@ public:
         offlineHoldAnalysis.store (offline.holdAnalysis);
     }
 
+    // The reference song the master is matched to (not on the audio thread); none forgets it.
+    void setReference (std::optional<ReferenceFingerprint> fingerprint)
+    {
+        reference = fingerprint;
+        chain.setReference (std::move (fingerprint));
+    }
+    const std::optional<ReferenceFingerprint>& getReference() const noexcept { return reference; }
+
     // For offline renders only: a buffer that receives, for every block processed, the
     // original aligned and matched to the master's loudness, at the block's positions. At
     // least a block long, with the block's channels; null stops it.
@@ -86,6 +94,8 @@ public:
     ProcessorTelemetry telemetry;
 
 private:
+    std::optional<ReferenceFingerprint> reference;
+
     struct RawParameters
     {
         std::atomic<float>* input;

@@ -3,6 +3,7 @@
 #include "ParameterSettings.h"
 #include "Resampler.h"
 #include "SampleCheck.h"
+#include "mastering/ReferenceAnalysis.h"
 #include "mastering/TargetMode.h"
 #include "plugin/ParameterIds.h"
 
@@ -49,6 +50,12 @@ FileMaster::FileMaster (const Setup& s) : setup (s)
         rate = setup.rate;
     }
     source = std::make_unique<BufferSource> (audio, rate);
+    if (setup.reference != juce::File())
+    {
+        loadReference (audio.getNumChannels());
+        if (inputProblem.isNotEmpty())
+            return;
+    }
 
     for (const auto& file : { setup.output, setup.compareFile })
         if (file != juce::File() && setup.format.formatFor (file, rate, inputProblem) == 0)
@@ -57,9 +64,35 @@ FileMaster::FileMaster (const Setup& s) : setup (s)
     configured = makeProcessor();   // the settings are checked once, here
 }
 
+void FileMaster::loadReference (int songChannels)
+{
+    const auto name = setup.reference.getFileName();
+    auto reference = InputAudio::load (setup.reference);
+    if (! reference.ok())
+    {
+        inputProblem = "the reference " + name + " cannot be used: " + reference.error;
+        return;
+    }
+    if (reference.audio.getNumChannels() == 1 && songChannels == 2)
+    {
+        inputProblem = "the reference " + name + " is mono and the song stereo: a mono reference has no width to match";
+        return;
+    }
+    const auto outcome = ReferenceAnalysis::analyse (reference.audio.getArrayOfReadPointers(), reference.audio.getNumChannels(),
+                                                     reference.audio.getNumSamples(), reference.sampleRate, name.toStdString());
+    if (! outcome.fingerprint)
+    {
+        inputProblem = "the reference " + name + " cannot be used: " + juce::String (outcome.problem);
+        return;
+    }
+    referenceFingerprint = outcome.fingerprint;
+}
+
 std::shared_ptr<KelvaneProcessor> FileMaster::makeProcessor()
 {
     auto processor = std::make_shared<KelvaneProcessor>();
+    if (referenceFingerprint)
+        processor->setReference (referenceFingerprint);
     if (setup.demo)
     {
         applyParameterSetting (*processor, ParamId::kel, "on");
@@ -110,6 +143,8 @@ std::optional<double> FileMaster::kelAiGoal() const
     const auto settled = AnalysisFigures::of (listened->telemetry);
     if (! settled.remastered() || settled.heldBy != 0)
         return std::nullopt;
+    if (referenceFingerprint)
+        return referenceFingerprint->integratedLufs;
     const auto mode = targetModeIndexFor (configured->parameters.getRawParameterValue (ParamId::mode)->load());
     return targetModeTable[(size_t) mode].loudnessTargetLufs;
 }

@@ -3,6 +3,7 @@
 #include "InputAudio.h"
 #include "OfflineRender.h"
 #include "RenderReport.h"
+#include "mastering/ReferenceFingerprint.h"
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ public:
         double rate = 0.0;        // convert to this rate before mastering; 0 keeps the input's
         bool singlePass = false;
         juce::File compareFile;   // when set: the original, aligned and level-matched, beside the master
+        juce::File reference;     // when set: the song to master toward
         bool trace = false;       // gather the data of the render's picture
     };
 
@@ -51,6 +53,9 @@ public:
     // whole song at, unless it had no result or held the master under the goal (the budget or
     // the trim's range).
     std::optional<double> kelAiGoal() const;
+
+    // The reference's fingerprint, when one was given and could be used.
+    const std::optional<ReferenceFingerprint>& reference() const { return referenceFingerprint; }
 
     // Renders once more with the given correction before the limiter; false with writeProblem()
     // set when the file could not be written.
@@ -99,5 +104,9 @@ private:
     std::optional<AnalysisFigures> heardFirst;
     std::unique_ptr<RenderTrace> listeningTrace;   // the sections KEL AI took while it listened first
     std::vector<Pass> passes;
+    std::optional<ReferenceFingerprint> referenceFingerprint;
     juce::String inputProblem, inputWarning, outputProblem;
+
+    // Reads and measures the reference; sets inputProblem when it cannot be used.
+    void loadReference (int songChannels);
 };

@@ -8,7 +8,7 @@ juce::String RenderOptions::usage()
            "       kelvane-render --album OUTDIR IN... [OPTIONS]\n"
            "options: [--set ID=VALUE]... [--target-lufs L] [--block N] [--single-pass] [--report json]\n"
            "         [--bits 16|24|32f] [--float] [--dither tpdf|shaped|none] [--rate R] [--codec-check]\n"
-           "         [--compare-file FILE] [--plot FILE.png | --plot-dir DIR]\n"
+           "         [--compare-file FILE] [--reference FILE] [--plot FILE.png | --plot-dir DIR]\n"
            "Masters IN (mono or stereo, any file libsndfile reads: WAV, RF64, W64, AIFF, FLAC, Ogg, Opus,\n"
            "MP3) into OUT: .wav, .aiff or .flac at --bits (default 24; --float is --bits 32f), dithered\n"
            "at the final word length (--dither, default tpdf; shaped is for 16-bit at 44.1/48 kHz), or\n"
@@ -26,7 +26,9 @@ juce::String RenderOptions::usage()
            "--plot FILE.png draws the master: loudness over time, gain reduction, spectra and the\n"
            "figures (--plot-dir DIR in album mode: a page per song and one for the album).\n"
            "--compare-file FILE (any output type) also writes the original, aligned with the master and\n"
-           "matched to its loudness as the COMPARE key plays it, to A/B the two at equal loudness.\n";
+           "matched to its loudness as the COMPARE key plays it, to A/B the two at equal loudness.\n"
+           "--reference FILE (10 s or more, any format it reads) masters toward that song: with kel=on,\n"
+           "KEL AI aims at its loudness (and under its true peak) and matches its balance and width.\n";
 }
 
 std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args, juce::String& error)
@@ -138,6 +140,18 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
                 error = "--block takes a whole number from 1 to 65536, not '" + *value + "'";
                 return std::nullopt;
             }
+        }
+        else if (arg == "--reference")
+        {
+            const auto value = reader.valueOf ("--reference");
+            if (! value)
+                return std::nullopt;
+            if (value->isEmpty())
+            {
+                error = "--reference takes a song to master toward";
+                return std::nullopt;
+            }
+            options.reference = cwd.getChildFile (*value);
         }
         else if (arg == "--compare-file")
         {

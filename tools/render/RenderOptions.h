@@ -23,6 +23,7 @@ struct RenderOptions
     juce::File plotFolder;     // --plot-dir DIR: album mode, one picture per song and the album's
     bool singlePass = false;   // with KEL AI on: master while listening, without a listening pass first
     juce::File compareFile;    // --compare-file: the original, aligned and level-matched to the master
+    juce::File reference;      // --reference: a song whose loudness, balance and width to master toward
     std::optional<double> targetLufs;   // --target-lufs: render again until the output is this loud
     bool album = false;                 // --album OUTDIR IN...: several files, one correction
     juce::File albumFolder;

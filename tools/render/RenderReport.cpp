@@ -105,6 +105,7 @@ RenderReport RenderReport::gather (const juce::File& in, const juce::File& out, 
     r.modeIndex = targetModeIndexFor (processor.parameters.getRawParameterValue (ParamId::mode)->load());
     r.analysis = AnalysisFigures::of (processor.telemetry);
     r.heardFirst = heardFirst;
+    r.reference = processor.getReference();
     // After listening first, the render settled the trim where the whole song's forecast puts
     // it: the trim and what it leads to are the render's, the rest the listening's.
     if (r.heardFirst && r.analysis.remastered())
@@ -120,7 +121,7 @@ RenderReport RenderReport::gather (const juce::File& in, const juce::File& out, 
     // It is held only as far as it really fell short.
     if (! r.heardFirst && r.analysis.remastered() && std::isfinite (result.output.integratedLufs))
     {
-        const auto goal = targetModeTable[(size_t) r.modeIndex].loudnessTargetLufs;
+        const auto goal = r.reference && r.kel ? r.reference->integratedLufs : targetModeTable[(size_t) r.modeIndex].loudnessTargetLufs;
         r.analysis.forecastLufs = result.output.integratedLufs;
         const float shortfall = goal - result.output.integratedLufs;
         const int notHeld = (int) TrimForecast::Held::no;
@@ -165,7 +166,12 @@ juce::StringArray RenderReport::explanation() const
                + juce::String (f.autoDrive, 1) + " with warmth " + juce::String (juce::roundToInt (f.autoWarmth)) + ".");
 
     const auto trim = "Trim " + juce::String (f.autoTrimDb >= 0.0f ? "+" : "") + juce::String (f.autoTrimDb, 1) + " dB";
-    const auto target = "the " + targetModeChoiceNames()[modeIndex] + " target's " + juce::String (mode.loudnessTargetLufs, 1) + " LUFS";
+    const auto target = reference ? "the reference's " + juce::String (reference->integratedLufs, 1) + " LUFS"
+                                  : "the " + targetModeChoiceNames()[modeIndex] + " target's " + juce::String (mode.loudnessTargetLufs, 1) + " LUFS";
+    if (reference)
+        lines.add ("Reference: " + juce::String::fromUTF8 (reference->name.c_str()) + ", " + juce::String (reference->integratedLufs, 1)
+                   + " LUFS integrated, LRA " + juce::String (reference->loudnessRangeLu, 1) + " LU, true peak "
+                   + juce::String (reference->truePeakDbtp, 1) + " dBTP: its loudness is the goal, its balance and width are matched.");
     const auto limiting = "the limiter takes " + juce::String (f.limitingLu, 1) + " LU from the loudest section (budget "
                           + juce::String (mode.limitingBudgetLu, 1) + " LU)";
     if (f.heldBy == (int) TrimForecast::Held::byLimitingBudget)
@@ -370,6 +376,15 @@ juce::var RenderReport::asJson() const
                                                                                            : juce::var());
             if (f.heldMessage().isNotEmpty())
                 a->setProperty ("held", f.heldMessage());
+        }
+        if (reference)
+        {
+            auto* ref = new juce::DynamicObject();
+            ref->setProperty ("name", juce::String::fromUTF8 (reference->name.c_str()));
+            ref->setProperty ("integratedLufs", number (reference->integratedLufs));
+            ref->setProperty ("loudnessRangeLu", number (reference->loudnessRangeLu));
+            ref->setProperty ("truePeakDbtp", number (reference->truePeakDbtp));
+            a->setProperty ("reference", juce::var (ref));
         }
         if (kelAiLanding)
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mastering/ReferenceFingerprint.h"
+
 #include "CodecCheck.h"
 #include "LoudnessSearch.h"
 #include "OfflineRender.h"
@@ -40,6 +42,7 @@ struct RenderReport
     double inputRate = 0.0;                         // before --rate converted it (sampleRate after)
     juce::String delivery;                          // container, word length and dither
     std::vector<CodecResult> codecs;                // --codec-check
+    std::optional<ReferenceFingerprint> reference;  // --reference, when given
 
     // The codec check's lines, judged against the target's ceiling.
     juce::StringArray codecLines() const;

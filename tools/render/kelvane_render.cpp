@@ -70,6 +70,7 @@ namespace
         setup.rate = options.rate;
         setup.singlePass = options.singlePass;
         setup.compareFile = options.compareFile;
+        setup.reference = options.reference;
         setup.trace = options.plot != juce::File() || options.plotFolder != juce::File();
         return setup;
     }
