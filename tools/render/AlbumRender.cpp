@@ -63,6 +63,7 @@ int renderAlbum (const RenderOptions& options)
     base.blockSize = options.blockSize;
     base.format = options.format;
     base.rate = options.rate;
+    base.reference = options.reference;   // one reference for every song
     base.trace = options.plotFolder != juce::File();
     std::vector<MasterPlot::AlbumSong> plotted;
     juce::StringArray plotProblems;
