@@ -1,12 +1,15 @@
 // A host's saved state, as bytes from a project file: loaded into a real processor, which must
 // keep every parameter finite and in range, process finite audio, and save a state that loads
-// again to the same values.
+// again to the same values. The same bytes as a reference's saved line: read strictly, or
+// refused.
 #include "FuzzCheck.h"
 #include "plugin/KelvaneProcessor.h"
 #include "plugin/ParameterIds.h"
+#include "mastering/ReferenceFingerprint.h"
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -45,6 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static Session session;
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
+
+    const std::string line (reinterpret_cast<const char*> (data), size);
+    if (const auto reference = ReferenceFingerprint::fromText (line))
+    {
+        FUZZ_CHECK (reference->isWithinBounds());
+        FUZZ_CHECK (reference->toText() == line);
+    }
 
     session.loaded.setStateInformation (data, (int) size);
     checkParameters (session.loaded);
