@@ -11,17 +11,8 @@
 set(lv2_client "${patched_root}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
 file(READ "${lv2_client}" lv2_text)
 
-function(kelvane_patch_lv2 anchor replacement)
-    string(FIND "${lv2_text}" "${anchor}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "LV2 client patch: anchor not found in ${lv2_client}:\n${anchor}")
-    endif()
-    string(REPLACE "${anchor}" "${replacement}" patched "${lv2_text}")
-    set(lv2_text "${patched}" PARENT_SCOPE)
-endfunction()
-
 # The manifest: the three host features become optional, the event ports optional.
-kelvane_patch_lv2([=[              "\tlv2:optionalFeature\n"
+kelvane_patch_text(lv2_text [=[              "\tlv2:optionalFeature\n"
               "\t\tlv2:hardRTCapable ;\n"
               "\tlv2:extensionData\n"
               "\t\tstate:interface ;\n"
@@ -35,8 +26,8 @@ kelvane_patch_lv2([=[              "\tlv2:optionalFeature\n"
               "\t\topts:options ,\n"
               "\t\tbufs:boundedBlockLength ;\n"
               "\tlv2:extensionData\n"
-              "\t\tstate:interface ;\n";]=])
-kelvane_patch_lv2([=[              "\t\tatom:bufferType atom:Sequence ;\n"
+              "\t\tstate:interface ;\n";]=] "LV2 client")
+kelvane_patch_text(lv2_text [=[              "\t\tatom:bufferType atom:Sequence ;\n"
               "\t\tatom:supports\n";
 
        #if ! JucePlugin_IsSynth && ! JucePlugin_IsMidiEffect]=]
@@ -44,8 +35,8 @@ kelvane_patch_lv2([=[              "\t\tatom:bufferType atom:Sequence ;\n"
               "\t\tlv2:portProperty lv2:connectionOptional ;\n"
               "\t\tatom:supports\n";
 
-       #if ! JucePlugin_IsSynth && ! JucePlugin_IsMidiEffect]=])
-kelvane_patch_lv2([=[              "\t\tatom:bufferType atom:Sequence ;\n"
+       #if ! JucePlugin_IsSynth && ! JucePlugin_IsMidiEffect]=] "LV2 client")
+kelvane_patch_text(lv2_text [=[              "\t\tatom:bufferType atom:Sequence ;\n"
               "\t\tatom:supports\n";
 
        #if ! JucePlugin_IsMidiEffect]=]
@@ -53,23 +44,23 @@ kelvane_patch_lv2([=[              "\t\tatom:bufferType atom:Sequence ;\n"
               "\t\tlv2:portProperty lv2:connectionOptional ;\n"
               "\t\tatom:supports\n";
 
-       #if ! JucePlugin_IsMidiEffect]=])
+       #if ! JucePlugin_IsMidiEffect]=] "LV2 client")
 
 # Output events into scratch memory when the host connected no event output.
-kelvane_patch_lv2([=[        forge.setBuffer (reinterpret_cast<char*> (outputData), outputData->atom.size);]=]
+kelvane_patch_text(lv2_text [=[        forge.setBuffer (reinterpret_cast<char*> (outputData), outputData->atom.size);]=]
 [=[        if (outputData == nullptr)
         {
             forge.setBuffer (unheardEvents.data(), unheardEvents.size());
             return;
         }
 
-        forge.setBuffer (reinterpret_cast<char*> (outputData), outputData->atom.size);]=])
-kelvane_patch_lv2([=[    LV2_Atom_Sequence* outputData = nullptr;]=]
+        forge.setBuffer (reinterpret_cast<char*> (outputData), outputData->atom.size);]=] "LV2 client")
+kelvane_patch_text(lv2_text [=[    LV2_Atom_Sequence* outputData = nullptr;]=]
 [=[    LV2_Atom_Sequence* outputData = nullptr;
-    std::vector<char> unheardEvents = std::vector<char> (1 << 16);]=])
+    std::vector<char> unheardEvents = std::vector<char> (1 << 16);]=] "LV2 client")
 
 # Instantiation without the host's URID map, options or bounded block length.
-kelvane_patch_lv2([=[            const auto* mapFeature = findMatchingFeatureData<const LV2_URID_Map*> (features, LV2_URID__map);
+kelvane_patch_text(lv2_text [=[            const auto* mapFeature = findMatchingFeatureData<const LV2_URID_Map*> (features, LV2_URID__map);
 
             if (mapFeature == nullptr)
             {
@@ -130,8 +121,8 @@ kelvane_patch_lv2([=[            const auto* mapFeature = findMatchingFeatureDat
                 }
             }
 
-            return new LV2PluginInstance { sampleRate, blockSize, pathToBundle, *mapFeature };]=])
-kelvane_patch_lv2([=[class LV2PluginInstance : private AudioProcessorListener
+            return new LV2PluginInstance { sampleRate, blockSize, pathToBundle, *mapFeature };]=] "LV2 client")
+kelvane_patch_text(lv2_text [=[class LV2PluginInstance : private AudioProcessorListener
 {]=]
 [=[// One line of the manifest's maintainer, left out when the project names no such link.
 static String maintainerLink (const char* property, const char* scheme, const char* link)
@@ -160,25 +151,25 @@ private:
 };
 
 class LV2PluginInstance : private AudioProcessorListener
-{]=])
+{]=] "LV2 client")
 
 # Scale points in the parameter's own units, as its range is written (the client wrote the
 # normalised 0…1 values, so a host labelled a six-way choice over 0…5 "CD" at 0 and nothing
 # anywhere else).
-kelvane_patch_lv2([=[                          "\t\trdf:value " << value << " ;\n"]=]
+kelvane_patch_text(lv2_text [=[                          "\t\trdf:value " << value << " ;\n"]=]
 [=[                          "\t\trdf:value " << [&]
                           {
                               if (auto* ranged = dynamic_cast<const RangedAudioParameter*> (&param))
                                   return ranged->convertFrom0to1 (value);
                               return value;
-                          }() << " ;\n"]=])
+                          }() << " ;\n"]=] "LV2 client")
 
 # The maintainer's homepage and mail box only when the project names them: empty links resolve
 # against the manifest's own file, and hosts showed dsp.ttl as the maker's e-mail address.
-kelvane_patch_lv2([=[              "\t\tfoaf:homepage <" JucePlugin_ManufacturerWebsite "> ;\n"
+kelvane_patch_text(lv2_text [=[              "\t\tfoaf:homepage <" JucePlugin_ManufacturerWebsite "> ;\n"
               "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"]=]
 [=[              << maintainerLink ("foaf:homepage", "", JucePlugin_ManufacturerWebsite)
-              << maintainerLink ("foaf:mbox", "mailto:", JucePlugin_ManufacturerEmail) <<]=])
+              << maintainerLink ("foaf:mbox", "mailto:", JucePlugin_ManufacturerEmail) <<]=] "LV2 client")
 
 file(WRITE "${lv2_client}" "${lv2_text}")
 

@@ -17,18 +17,9 @@ file(MAKE_DIRECTORY "${patched_processors}")
 set(vts_source "${processors_dir}/utilities/juce_AudioProcessorValueTreeState.cpp")
 file(READ "${vts_source}" vts_text)
 
-function(kelvane_patch_vts anchor replacement what)
-    string(FIND "${vts_text}" "${anchor}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "AudioProcessorValueTreeState patch (${what}): anchor not found in ${vts_source}")
-    endif()
-    string(REPLACE "${anchor}" "${replacement}" patched "${vts_text}")
-    set(vts_text "${patched}" PARENT_SCOPE)
-endfunction()
-
 # The layout constructor no longer delegates; it does what the delegate did, in the same order,
 # except that the timer starts once the parameters and the tree are in place.
-kelvane_patch_vts([=[                                                            ParameterLayout parameterLayout)
+kelvane_patch_text(vts_text [=[                                                            ParameterLayout parameterLayout)
     : AudioProcessorValueTreeState (processorToConnectTo, undoManagerToUse)
 {
 ]=] [=[                                                            ParameterLayout parameterLayout)
@@ -37,7 +28,7 @@ kelvane_patch_vts([=[                                                           
     state.addListener (this);
 
 ]=] "no delegation")
-kelvane_patch_vts([=[    for (auto& item : parameterLayout.parameters)
+kelvane_patch_text(vts_text [=[    for (auto& item : parameterLayout.parameters)
         item->accept (PushBackVisitor (*this));
 
     state = ValueTree (valueTreeType);

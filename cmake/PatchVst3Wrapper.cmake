@@ -42,16 +42,7 @@ string(REPLACE "${anchor}" "${replacement}" wrapper_text "${wrapper_text}")
 # that thread. The controller remembers the thread the host initialised it on (its UI thread,
 # where the host makes those calls) and delivers changes made there at once, as JUCE already
 # does where its message thread is the host's.
-function(kelvane_patch_wrapper text_var anchor replacement what)
-    string(FIND "${${text_var}}" "${anchor}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "VST3 wrapper patch (${what}): anchor not found in ${wrapper}")
-    endif()
-    string(REPLACE "${anchor}" "${replacement}" patched "${${text_var}}")
-    set(${text_var} "${patched}" PARENT_SCOPE)
-endfunction()
-
-kelvane_patch_wrapper(wrapper_text [=[    tresult PLUGIN_API initialize (FUnknown* context) override
+kelvane_patch_text(wrapper_text [=[    tresult PLUGIN_API initialize (FUnknown* context) override
     {
         if (hostContext != context)
             hostContext = context;
@@ -63,7 +54,7 @@ kelvane_patch_wrapper(wrapper_text [=[    tresult PLUGIN_API initialize (FUnknow
         hostUiThread.store (Thread::getCurrentThreadId());
 ]=] "host UI thread")
 
-kelvane_patch_wrapper(wrapper_text [=[        if (inSetupProcessing)
+kelvane_patch_text(wrapper_text [=[        if (inSetupProcessing)
             flags &= Vst::kLatencyChanged;
 
         componentRestarter.restart (flags);
@@ -76,7 +67,7 @@ kelvane_patch_wrapper(wrapper_text [=[        if (inSetupProcessing)
             componentRestarter.restart (flags);
 ]=] "restart on the host's thread")
 
-kelvane_patch_wrapper(wrapper_text [=[    ComponentRestarter componentRestarter { *this };
+kelvane_patch_text(wrapper_text [=[    ComponentRestarter componentRestarter { *this };
 ]=] [=[    ComponentRestarter componentRestarter { *this };
     std::atomic<Thread::ThreadID> hostUiThread { nullptr };
 ]=] "host UI thread member")
