@@ -140,11 +140,6 @@ void ReferenceMatcher::publish (const MatchEqDesign::Gains& mid, const MatchEqDe
     sequence.fetch_add (1, std::memory_order_release);
 }
 
-void ReferenceMatcher::measure (int buffer, int numSamples, float levelDb, bool mono)
-{
-    song.addSection (midBuffer[buffer].data(), mono ? nullptr : sideBuffer[buffer].data(), numSamples, levelDb);
-}
-
 bool ReferenceMatcher::workOnce()
 {
     std::lock_guard<std::mutex> guard (workLock);
@@ -156,7 +151,7 @@ bool ReferenceMatcher::workOnce()
     }
     if (windowReady.load (std::memory_order_acquire))
     {
-        measure (readyBuffer, readySamples, readyLevelDb, readyMono);
+        song.addSection (midBuffer[readyBuffer].data(), readyMono ? nullptr : sideBuffer[readyBuffer].data(), readySamples, readyLevelDb);
         windowReady.store (false, std::memory_order_release);
         redesign = true;
     }

@@ -49,7 +49,6 @@ private:
     bool workOnce();   // what the measuring thread does when there is something to do
     void startThread();
     void stopThread();
-    void measure (int buffer, int numSamples, float levelDb, bool mono);
     void publish (const MatchEqDesign::Gains& mid, const MatchEqDesign::Gains& side) noexcept;
 
     double rate = 48000.0;
