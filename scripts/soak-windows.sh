@@ -12,7 +12,7 @@ runs="${2:-20}"
 
 if [ -z "${DISPLAY:-}" ]; then
     export KELVANE_VIRTUAL_DISPLAY=1
-    exec xvfb-run --auto-servernum --server-args="-screen 0 3200x1200x24 -nolisten tcp" "$0" "$dir" "$runs"
+    exec xvfb-run --auto-servernum --server-args="-screen 0 3200x1200x24 -nolisten tcp -noreset" "$0" "$dir" "$runs"
 fi
 source "$root/scripts/sanitizer-options.sh"
 

@@ -14,11 +14,12 @@ export KELVANE_TEST_STARTED="${KELVANE_TEST_STARTED:-$(date +%s)}"
 # Editor tests open real windows: without a display, give them a virtual X server of their own
 # for the length of the run. It is wide, so the window that receives real pointer input sits
 # clear of the windows other tests open at the left at the same time; only on this server do
-# tests move the pointer.
+# tests move the pointer. -noreset: the server must not reset whenever its last client leaves,
+# or a test connecting at that moment is cut off.
 if [ -z "${DISPLAY:-}" ]; then
     "$root/scripts/setup.sh"
     export KELVANE_VIRTUAL_DISPLAY=1
-    exec xvfb-run --auto-servernum --server-args="-screen 0 3200x1200x24 -nolisten tcp" "$0" "$@"
+    exec xvfb-run --auto-servernum --server-args="-screen 0 3200x1200x24 -nolisten tcp -noreset" "$0" "$@"
 fi
 
 source "$root/scripts/phase-clock.sh"

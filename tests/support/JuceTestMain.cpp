@@ -5,11 +5,32 @@
 
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace
 {
+    // A write to a closed pipe or socket kills the process before its buffered output reaches
+    // the log. Say which thread did it and from where, then die of the same signal, so the
+    // failure stays a failure but names its writer.
+    void reportBrokenPipe (int)
+    {
+        char name[32] = "?";
+        pthread_getname_np (pthread_self(), name, sizeof (name));
+        const char* parts[] = { "\nSIGPIPE in thread '", name, "'; its stack:\n" };
+        for (auto* part : parts)
+            (void) ! write (STDERR_FILENO, part, std::strlen (part));
+        void* frames[64];
+        backtrace_symbols_fd (frames, backtrace (frames, 64), STDERR_FILENO);
+        std::signal (SIGPIPE, SIG_DFL);
+        std::raise (SIGPIPE);
+    }
+
     // A bare virtual X server with no window manager lacks the window-manager atoms that JUCE
     // only looks up (a desktop always has them), and JUCE would then set properties with
     // atom 0, which X rejects. Interning them first, on a connection held for the whole run,
@@ -49,6 +70,7 @@ namespace
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    std::signal (SIGPIPE, reportBrokenPipe);
 
     // Editors start the update checker. Tests keep it off the maker's endpoint and out of the
     // user's folder: a feed address nothing answers on and a folder of this run's own.

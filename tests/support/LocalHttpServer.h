@@ -3,8 +3,11 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <string>
+
+#include <sys/socket.h>
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for the update checker's tests: it answers every
 // request with the configured status and body, or accepts and never answers.
@@ -97,7 +100,9 @@ private:
         // The non-blocking read above leaves the socket non-blocking: wait whenever it is full.
         for (size_t sent = 0, stalls = 0; sent < all.size() && stalls < 100 && ! threadShouldExit();)
         {
-            const int n = client.write (all.data() + sent, (int) std::min<size_t> (65536, all.size() - sent));
+            // send() rather than the socket's write(): a client that hung up must end this answer
+            // with an error, not end the whole test process with SIGPIPE.
+            const auto n = ::send (client.getRawSocketHandle(), all.data() + sent, std::min<size_t> (65536, all.size() - sent), MSG_NOSIGNAL);
             if (n > 0)
             {
                 sent += (size_t) n;
@@ -106,6 +111,8 @@ private:
             else
             {
                 ++stalls;
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    return;
                 client.waitUntilReady (false, 100);
             }
         }
