@@ -48,6 +48,13 @@ namespace
     }
 }
 
+std::string ReferenceAnalysis::pairingProblem (int referenceChannels, int songChannels)
+{
+    if (referenceChannels == 1 && songChannels == 2)
+        return "The reference is mono and the song stereo: a mono reference has no width to match.";
+    return {};
+}
+
 ReferenceAnalysis::Outcome ReferenceAnalysis::analyse (const float* const* channels, int numChannels, int numSamples,
                                                         double sampleRate, const std::string& name)
 {

@@ -19,6 +19,9 @@ namespace ReferenceAnalysis
         std::string problem;   // why there is none
     };
 
+    // Why a reference of referenceChannels cannot be matched by a song of songChannels, or empty.
+    std::string pairingProblem (int referenceChannels, int songChannels);
+
     // channels[c] for c < numChannels (1 or 2), numSamples each.
     Outcome analyse (const float* const* channels, int numChannels, int numSamples, double sampleRate, const std::string& name);
 }

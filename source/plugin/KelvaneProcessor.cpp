@@ -15,7 +15,7 @@ KelvaneProcessor::KelvaneProcessor()
             parameters.getRawParameterValue (ParamId::mode),    parameters.getRawParameterValue (ParamId::kel),
             parameters.getRawParameterValue (ParamId::kelauto), parameters.getRawParameterValue (ParamId::dehiss),
             parameters.getRawParameterValue (ParamId::revive),  parameters.getRawParameterValue (ParamId::limiter),
-            parameters.getRawParameterValue (ParamId::truepeak) };
+            parameters.getRawParameterValue (ParamId::truepeak), parameters.getRawParameterValue (ParamId::match) };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout KelvaneProcessor::createParameterLayout()
@@ -57,6 +57,7 @@ MasteringChain::Controls KelvaneProcessor::readControls() const noexcept
     c.kelauto = raw.kelauto->load() > 0.5f;
     c.limiter = raw.limiter->load() > 0.5f;
     c.truePeak = raw.truepeak->load() > 0.5f;
+    c.match = raw.match->load();
     return c;
 }
 
@@ -67,7 +68,27 @@ void KelvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KelvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    SavedState::read (parameters, data, sizeInBytes);
+    const auto outcome = SavedState::read (parameters, data, sizeInBytes);
+    if (! outcome.read)
+        return;
+
+    // The state's reference replaces the one in use, or forgets it when the state has none.
+    const auto line = parameters.state.getProperty (StateProperty::reference).toString().toStdString();
+    auto saved = line.empty() ? std::nullopt : ReferenceFingerprint::fromText (line);
+    reference = saved;
+    chain.setReference (std::move (saved));
+    referenceSlot.setProblem (outcome.referenceRefused ? "The saved reference was damaged and is left out: choose the song again."
+                                                       : juce::String());
+}
+
+void KelvaneProcessor::setReference (std::optional<ReferenceFingerprint> fingerprint)
+{
+    if (fingerprint)
+        parameters.state.setProperty (StateProperty::reference, juce::String (fingerprint->toText()), nullptr);
+    else
+        parameters.state.removeProperty (StateProperty::reference, nullptr);
+    reference = fingerprint;
+    chain.setReference (std::move (fingerprint));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProcessorTelemetry.h"
+#include "ReferenceSlot.h"
 #include "mastering/MasteringChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -77,13 +78,17 @@ public:
         offlineHoldAnalysis.store (offline.holdAnalysis);
     }
 
-    // The reference song the master is matched to (not on the audio thread); none forgets it.
-    void setReference (std::optional<ReferenceFingerprint> fingerprint)
-    {
-        reference = fingerprint;
-        chain.setReference (std::move (fingerprint));
-    }
+    // The reference song the master is matched to; none forgets it. Message thread (or, for
+    // offline tools, the thread that owns the processor); it is saved with the state.
+    void setReference (std::optional<ReferenceFingerprint> fingerprint);
     const std::optional<ReferenceFingerprint>& getReference() const noexcept { return reference; }
+
+    // Reads a reference from a file in the background; it replaces the one in use once read.
+    // Refusals (unreadable, silent, too short, mono for a stereo song) leave it as it was and
+    // are said by getReferenceProblem(). Message thread.
+    void loadReference (const juce::File& file) { referenceSlot.load (file, juce::jmax (1, getTotalNumOutputChannels())); }
+    bool isLoadingReference() const noexcept { return referenceSlot.isLoading(); }
+    const juce::String& getReferenceProblem() const noexcept { return referenceSlot.getProblem(); }
 
     // For offline renders only: a buffer that receives, for every block processed, the
     // original aligned and matched to the master's loudness, at the block's positions. At
@@ -111,6 +116,7 @@ private:
         std::atomic<float>* revive;
         std::atomic<float>* limiter;
         std::atomic<float>* truepeak;
+        std::atomic<float>* match;
     };
 
     MasteringChain::Controls readControls() const noexcept;
@@ -129,6 +135,8 @@ private:
     std::atomic<juce::AudioBuffer<float>*> offlineComparison { nullptr };
     std::atomic<bool> compareRequested { false };
     MasteringChain chain;
+    // Last, so a reference still being read is dropped before anything it would be handed to.
+    ReferenceSlot referenceSlot { [this] (std::optional<ReferenceFingerprint> loaded) { setReference (std::move (loaded)); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneProcessor)
 };

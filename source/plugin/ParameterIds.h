@@ -19,13 +19,17 @@ namespace ParamId
     // Added in version 2 of the layout, after the original twelve, so their automation and
     // saved states are untouched.
     inline constexpr const char* truepeak = "truepeak";
+    // Version 3: how much of a reference song's balance the master takes.
+    inline constexpr const char* match = "match";
 
     inline constexpr const char* all[] = { input, drive, warmth, bias, mix, output,
-                                           mode, kel, kelauto, dehiss, revive, limiter, truepeak };
+                                           mode, kel, kelauto, dehiss, revive, limiter, truepeak, match };
 }
 
-// Non-parameter property of the state tree: true selects the walnut faceplate.
+// Non-parameter properties of the state tree: true selects the walnut faceplate; the reference
+// song's fingerprint as its one line of text.
 namespace StateProperty
 {
     inline constexpr const char* walnut = "walnut";
+    inline constexpr const char* reference = "reference";
 }

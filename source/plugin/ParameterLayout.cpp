@@ -5,11 +5,12 @@ namespace
 {
     constexpr int versionHint = 1;
     constexpr int truePeakVersionHint = 2;   // the version that added the true-peak switch
+    constexpr int matchVersionHint = 3;      // the version that added the reference match
 
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name,
-                                                          float lo, float hi, float step, float def)
+                                                          float lo, float hi, float step, float def, int hint = versionHint)
     {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint }, name,
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, hint }, name,
                                                             juce::NormalisableRange<float> (lo, hi, step), def);
     }
 
@@ -41,7 +42,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createKelvaneParameterLayout
                 makeFloat (ParamId::dehiss, "De-Hiss", 0.0f, 100.0f, 0.1f, 50.0f),
                 makeFloat (ParamId::revive, "Revive",  0.0f, 100.0f, 0.1f, 50.0f),
                 makeSwitch (ParamId::limiter, "Limiter", true),
-                makeSwitch (ParamId::truepeak, "True Peak", false, truePeakVersionHint));
+                makeSwitch (ParamId::truepeak, "True Peak", false, truePeakVersionHint),
+                makeFloat (ParamId::match, "Match", 0.0f, 100.0f, 0.1f, 100.0f, matchVersionHint));
 
     return layout;
 }

@@ -1,5 +1,6 @@
 #include "SavedState.h"
 #include "ParameterIds.h"
+#include "mastering/ReferenceFingerprint.h"
 #include "text/Utf8.h"
 
 #include <cmath>
@@ -89,6 +90,12 @@ namespace
         juce::ValueTree tree (parameters.state.getType());
         if (parsed.hasProperty (StateProperty::walnut))
             tree.setProperty (StateProperty::walnut, parsed.getProperty (StateProperty::walnut), nullptr);
+        if (parsed.hasProperty (StateProperty::reference))
+        {
+            const auto line = parsed.getProperty (StateProperty::reference).toString().toStdString();
+            if (ReferenceFingerprint::fromText (line))
+                tree.setProperty (StateProperty::reference, juce::String (line), nullptr);
+        }
 
         for (const auto& child : parsed)
         {
@@ -135,15 +142,15 @@ namespace SavedState
         }
     }
 
-    void read (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
+    Outcome read (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
     {
         const auto xml = parseStateBlock (data, sizeInBytes);
         if (xml == nullptr)
-            return;
+            return {};
 
         const auto parsed = juce::ValueTree::fromXml (*xml);
         if (! parsed.isValid() || parsed.getType() != parameters.state.getType())
-            return;
+            return {};
 
         auto tree = understood (parsed, parameters);
         sanitise (tree, parameters);
@@ -158,6 +165,7 @@ namespace SavedState
         }
 
         parameters.replaceState (tree);
+        return { true, parsed.hasProperty (StateProperty::reference) && ! tree.hasProperty (StateProperty::reference) };
     }
 
 }

@@ -1,6 +1,6 @@
 // A host's saved state, as bytes from a project file: loaded into a real processor, which must
 // keep every parameter finite and in range, process finite audio, and save a state that loads
-// again to the same values. The same bytes as a reference's saved line: read strictly, or
+// again to the same values, with the same reference song or none. The same bytes as a reference's saved line: read strictly, or
 // refused.
 #include "FuzzCheck.h"
 #include "plugin/KelvaneProcessor.h"
@@ -80,5 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
     FUZZ_CHECK (session.loaded.parameters.state.getProperty (StateProperty::walnut).equals (
         session.reloaded.parameters.state.getProperty (StateProperty::walnut)));
+
+    // A saved reference is taken whole and within bounds, or not at all, and saves as it loaded.
+    const auto& reference = session.loaded.getReference();
+    FUZZ_CHECK (! reference || reference->isWithinBounds());
+    FUZZ_CHECK (reference.has_value() == session.reloaded.getReference().has_value());
+    FUZZ_CHECK (! reference || reference->toText() == session.reloaded.getReference()->toText());
     return 0;
 }

@@ -42,6 +42,7 @@ TEST_F (HostedKelvane, TheParametersInOrderThenTheHostBypass)
         { "Revive",          "50.0",  "0.0",   "100.0",    continuous },
         { "Limiter",         "On",    "Off",   "On",          2 },
         { "True Peak",       "Off",   "Off",   "On",          2 },
+        { "Match",           "100.0", "0.0",   "100.0",    continuous },
         { "Bypass",          "Off",   "Off",   "On",          2 },
     };
 

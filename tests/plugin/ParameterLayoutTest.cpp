@@ -17,6 +17,7 @@ namespace
         { "output", "Output", -12.0f, 12.0f, 0.1f,  0.0f },
         { "dehiss", "De-Hiss",  0.0f, 100.0f, 0.1f, 50.0f },
         { "revive", "Revive",   0.0f, 100.0f, 0.1f, 50.0f },
+        { "match",  "Match",    0.0f, 100.0f, 0.1f, 100.0f },
     };
 }
 
@@ -24,19 +25,20 @@ TEST (ParameterLayout, OrderIdsAndVersionHints)
 {
     KelvaneProcessor processor;
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 13);
+    ASSERT_EQ (params.size(), 14);
 
     const char* names[] = { "Input", "Drive", "Warmth", "Bias", "Mix", "Output", "Mode",
-                            "Kel AI Remaster", "Kel Auto Listen", "De-Hiss", "Revive", "Limiter", "True Peak" };
+                            "Kel AI Remaster", "Kel Auto Listen", "De-Hiss", "Revive", "Limiter", "True Peak", "Match" };
+    // The true-peak switch came with the second version of the layout, MATCH with the third.
+    const int versions[] = { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3 };
 
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < 14; ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getParameterID(), juce::String (ParamId::all[i]));
         EXPECT_EQ (p->getName (64), juce::String (names[i]));
-        // The true-peak switch came with the second version of the layout.
-        EXPECT_EQ (p->getVersionHint(), i < 12 ? 1 : 2);
+        EXPECT_EQ (p->getVersionHint(), versions[i]);
         EXPECT_TRUE (p->isAutomatable());
         EXPECT_FALSE (p->isMetaParameter());
         EXPECT_EQ (p->getLabel(), juce::String());

@@ -239,7 +239,8 @@ TEST (SavedState, RepeatedAttributesLoadAndSaveAsTheFirst)
 
 // A project saved by release 1.3.1; every later build must read it to the same values.
 // A state saved by version 1.3.1 (every one of its twelve parameters changed, walnut): it
-// restores them all, and the true-peak switch it did not know reopens off, as it sounded.
+// restores them all, the true-peak switch it did not know reopens off, as it sounded, and
+// MATCH at its default.
 TEST (SavedState, LoadsStateSavedBy131)
 {
     juce::MemoryBlock block;
@@ -248,11 +249,13 @@ TEST (SavedState, LoadsStateSavedBy131)
 
     KelvaneProcessor p;
     setRealValue (p, ParamId::truepeak, 1.0f);
+    setRealValue (p, ParamId::match, 10.0f);
     p.setStateInformation (block.getData(), (int) block.getSize());
     for (auto [id, value] : nonDefaults)
-        if (juce::String (id) != ParamId::truepeak)
+        if (juce::String (id) != ParamId::truepeak && juce::String (id) != ParamId::match)
             EXPECT_NEAR (*p.parameters.getRawParameterValue (id), value, 1e-4f) << id;
     EXPECT_EQ (*p.parameters.getRawParameterValue (ParamId::truepeak), 0.0f);
+    EXPECT_EQ (*p.parameters.getRawParameterValue (ParamId::match), 100.0f);   // its default: 1.3.1 had no reference
     EXPECT_TRUE (walnutOf (p));
 }
 

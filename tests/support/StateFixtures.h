@@ -12,7 +12,7 @@ namespace StateFixtures
         { "input", -3.5f }, { "drive", 7.25f }, { "warmth", 12.3f }, { "bias", 88.8f },
         { "mix", 61.0f }, { "output", 4.2f }, { "mode", 4.0f }, { "kel", 1.0f },
         { "kelauto", 0.0f }, { "dehiss", 22.2f }, { "revive", 77.7f }, { "limiter", 0.0f },
-        { "truepeak", 1.0f },
+        { "truepeak", 1.0f }, { "match", 42.5f },
     };
 
     inline void setRealValue (KelvaneProcessor& p, const char* id, float realValue)

@@ -73,9 +73,9 @@ void FileMaster::loadReference (int songChannels)
         inputProblem = "the reference " + name + " cannot be used: " + reference.error;
         return;
     }
-    if (reference.audio.getNumChannels() == 1 && songChannels == 2)
+    if (const auto problem = ReferenceAnalysis::pairingProblem (reference.audio.getNumChannels(), songChannels); ! problem.empty())
     {
-        inputProblem = "the reference " + name + " is mono and the song stereo: a mono reference has no width to match";
+        inputProblem = "the reference " + name + " cannot be used: " + juce::String (problem);
         return;
     }
     const auto outcome = ReferenceAnalysis::analyse (reference.audio.getArrayOfReadPointers(), reference.audio.getNumChannels(),
