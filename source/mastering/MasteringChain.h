@@ -81,6 +81,9 @@ public:
     // Not on the audio thread: an offline render measures and designs at each window's end, so
     // it is the same every time; live, that work runs on a thread beside the audio.
     void setOffline (bool offline) { matcher.setSynchronous (offline); }
+    // The reference match's newest design (none without a reference or before KEL AI has heard
+    // a window). Not on the audio thread.
+    std::optional<ReferenceMatcher::Design> getMatchDesign() const { return matcher.lastDesign(); }
     int getLatencySamples() const noexcept { return latency; }
     bool isPrepared() const noexcept { return preparedBlockSize > 0; }
 

@@ -164,15 +164,27 @@ bool ReferenceMatcher::workOnce()
         wanted = reference;
     }
     MatchEqDesign::Gains mid {}, side {};
+    std::optional<Design> designed;
     if (wanted && ! song.isEmpty())
     {
         const auto heard = song.loudest();
         const auto curves = MatchCurve::fit (wanted->midDb, wanted->sideDb, heard.mid, heard.side);
         mid = MatchEqDesign::fit (curves.mid, rate);
         side = MatchEqDesign::fit (curves.side, rate);
+        designed = Design { heard.mid, heard.side, curves, MatchSummary::of (wanted->midDb, heard.mid, curves.mid) };
     }
     publish (mid, side);
+    {
+        std::lock_guard<std::mutex> designGuard (designLock);
+        design = designed;
+    }
     return true;
+}
+
+std::optional<ReferenceMatcher::Design> ReferenceMatcher::lastDesign() const
+{
+    std::lock_guard<std::mutex> designGuard (designLock);
+    return design;
 }
 
 void ReferenceMatcher::run()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MatchEqDesign.h"
+#include "MatchSummary.h"
 #include "ReferenceFingerprint.h"
 #include "SectionSpectra.h"
 
@@ -41,6 +42,17 @@ public:
     // True, with the gains, when a new design is out since the last call.
     bool takeGains (MatchEqDesign::Gains& mid, MatchEqDesign::Gains& side) noexcept;
 
+    // The newest design, for the readout, the report and the plot: the song's loudest sections
+    // as heard before the match, the curves fitted to them, and how far they take the balance.
+    // None before the first of KEL AI's windows is measured. Not on the audio thread.
+    struct Design
+    {
+        MatchCurve::Bands songMidDb {}, songSideDb {};
+        MatchCurve::Pair curves {};
+        MatchSummary summary {};
+    };
+    std::optional<Design> lastDesign() const;
+
     // For tests: waits (not on the audio thread) until the windows handed over are measured.
     void waitUntilIdle() const;
 
@@ -76,6 +88,8 @@ private:
 
     std::atomic<bool> busy { false }, synchronous { false };
     std::mutex workLock;   // the measuring thread's work, or a synchronous caller's
+    mutable std::mutex designLock;   // never taken on the audio thread
+    std::optional<Design> design;
     std::atomic<bool> stopping { false };
     std::thread worker;
 };

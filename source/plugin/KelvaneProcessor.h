@@ -87,6 +87,8 @@ public:
     // Refusals (unreadable, silent, too short, mono for a stereo song) leave it as it was and
     // are said by getReferenceProblem(). Message thread.
     void loadReference (const juce::File& file) { referenceSlot.load (file, juce::jmax (1, getTotalNumOutputChannels())); }
+    // What the match has done so far (see MasteringChain::getMatchDesign). Not on the audio thread.
+    std::optional<ReferenceMatcher::Design> getMatchDesign() const { return chain.getMatchDesign(); }
     bool isLoadingReference() const noexcept { return referenceSlot.isLoading(); }
     const juce::String& getReferenceProblem() const noexcept { return referenceSlot.getProblem(); }
 

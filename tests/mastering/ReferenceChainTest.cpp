@@ -39,6 +39,7 @@ TEST (ReferenceChain, ADegradedCopyMasteredTowardTheOriginalTakesItsBalanceAsFar
     const auto reference = fingerprintOf (original);
     const auto mix = degraded (original);
 
+    std::optional<ReferenceMatcher::Design> design;
     const auto master = [&] (float match) {
         MasteringChain::Controls controls;
         controls.kel = true;
@@ -47,7 +48,9 @@ TEST (ReferenceChain, ADegradedCopyMasteredTowardTheOriginalTakesItsBalanceAsFar
         ChainHarness chain (controls, rate);
         chain.chain.setOffline (true);
         chain.chain.setReference (reference);
-        return balanceError (chain.processed (mix), reference);
+        const auto error = balanceError (chain.processed (mix), reference);
+        design = chain.chain.getMatchDesign();
+        return error;
     };
     const double none = master (0.0f), half = master (50.0f), full = master (100.0f);
     EXPECT_GT (none, 1.5);
@@ -55,8 +58,18 @@ TEST (ReferenceChain, ADegradedCopyMasteredTowardTheOriginalTakesItsBalanceAsFar
     EXPECT_GT (half, 0.3 * none) << none << " " << half;
     EXPECT_LT (half, 0.7 * none) << none << " " << half;
 
+    // What the readout says of the match agrees with what the master measures.
+    ASSERT_TRUE (design.has_value());
+    EXPECT_NEAR (design->summary.beforeDb, none, 0.4);
+    EXPECT_NEAR (design->summary.afterDb (0.5f), half, 0.4);
+    EXPECT_NEAR (design->summary.afterDb (1.0f), full, 0.4);
+
     // Offline, the same every time.
     EXPECT_EQ (master (100.0f), full);
+
+    // Without a reference there is no design to show.
+    ChainHarness plain ({}, rate);
+    EXPECT_FALSE (plain.chain.getMatchDesign().has_value());
 }
 
 TEST (ReferenceChain, TheReferencesLoudnessIsTheGoalAndItsLowerTruePeakTheCeiling)
