@@ -1,6 +1,7 @@
 #include "SavedState.h"
 #include "ParameterIds.h"
 #include "mastering/ReferenceFingerprint.h"
+#include "text/DecimalNumber.h"
 #include "text/Utf8.h"
 
 #include <cmath>
@@ -20,12 +21,9 @@ namespace
             return std::isfinite (out);
         }
 
-        const auto text = v.toString().trim();
-        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
-            return false;
-
-        out = text.getDoubleValue();
-        return std::isfinite (out);
+        const auto number = DecimalNumber::parse (v.toString().toStdString());
+        out = number.value_or (0.0);
+        return number.has_value();
     }
 
     // An XML element may repeat an attribute. JUCE's tree then holds the name twice: lookups

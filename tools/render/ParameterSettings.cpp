@@ -1,14 +1,13 @@
 #include "ParameterSettings.h"
+#include "text/DecimalNumber.h"
 
 namespace
 {
     bool parseNumber (const juce::String& text, double& out)
     {
-        const auto t = text.trim();
-        if (t.isEmpty() || ! t.containsOnly ("0123456789+-.eE"))
-            return false;
-        out = t.getDoubleValue();
-        return std::isfinite (out);
+        const auto number = DecimalNumber::parse (text.toStdString());
+        out = number.value_or (0.0);
+        return number.has_value();
     }
 
     juce::String knownIds (KelvaneProcessor& processor)
