@@ -64,7 +64,8 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
       tube (look, juce::ImageCache::getFromMemory (BinaryData::tube_jpg, BinaryData::tube_jpgSize)),
       kelToggle (look, p.parameters.getParameter (ParamId::kel), "KEL AI REMASTER", "KEL AI REMASTER", juce::Colour (amberLamp)),
       autoListenToggle (look, p.parameters.getParameter (ParamId::kelauto), "AUTO LISTEN", "AUTO LISTEN", juce::Colour (autoListenLamp)),
-      compareKey (look, "COMPARE", juce::Colour (compareLamp))
+      compareKey (look, "COMPARE", juce::Colour (compareLamp)),
+      referencePanel (look, p)
 {
     face.setInterceptsMouseClicks (false, true);
 
@@ -79,6 +80,7 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
              &inputKnob, &driveKnob, &warmthKnob, &biasKnob, &mixKnob, &outputKnob, &dehissKnob, &reviveKnob,
              &statusLabel })
         face.addAndMakeVisible (c);
+    referencePanel.addTo (face);
 
     leds.fullScale = 12.0f;
 
@@ -153,8 +155,9 @@ void KelvaneEditor::resized()
     tube.setBounds (boundsOf (L::tube));
 
     Kp::Knob* knobs[] { &inputKnob, &driveKnob, &warmthKnob, &biasKnob, &mixKnob, &outputKnob, &dehissKnob, &reviveKnob };
-    for (size_t i = 0; i < L::knobCaps.size(); ++i)
+    for (size_t i = 0; i < std::size (knobs); ++i)
         knobs[i]->setCentre (L::knobCaps[i].x, L::knobCaps[i].y);
+    referencePanel.layOut();
 
     if (updatePill != nullptr)
     {
@@ -211,6 +214,7 @@ void KelvaneEditor::tick()
     compareKey.setLit (processor.isComparing());
     compareKey.setEnabled (! processor.isNonRealtime());
 
+    referencePanel.tick();
     loudnessReadout.show (loudnessFigures(), juce::Time::getMillisecondCounterHiRes());
 }
 
@@ -221,19 +225,25 @@ Kp::LoudnessFigures KelvaneEditor::loudnessFigures() const
     const auto& mode = targetModeTable[(size_t) modeRow.getSelected() % targetModeTable.size()];
     const float integrated = t.integratedLufs.load (relaxed);
     const float original = t.originalIntegratedLufs.load (relaxed);
+    // A reference's loudness is the goal in place of the target's.
+    const auto& reference = processor.getReference();
     return { t.momentaryLufs.load (relaxed), t.shortTermLufs.load (relaxed), integrated,
-             mode.loudnessTargetLufs, t.rangeLu.load (relaxed),
+             reference ? reference->integratedLufs : mode.loudnessTargetLufs, t.rangeLu.load (relaxed),
              { t.truePeakLeftDb.load (relaxed), t.truePeakRightDb.load (relaxed) },
              t.meterChannels.load (relaxed), mode.peakTargetDb, integrated - original,
              processor.isComparing() && ! processor.isNonRealtime(), t.compareMatchDb.load (relaxed),
-             kelToggle.isOn() && t.listenState.load (relaxed) == 2 && t.heldBy.load (relaxed) != 0 };
+             kelToggle.isOn() && t.listenState.load (relaxed) == 2 && t.heldBy.load (relaxed) != 0,
+             reference.has_value() };
 }
 
 juce::String KelvaneEditor::readOut() const
 {
     const auto& t = processor.telemetry;
+    if (const auto& refused = processor.getReferenceProblem(); refused.isNotEmpty())
+        return "REFERENCE NOT TAKEN  -  " + refused;
     if (! kelToggle.isOn())
-        return "KEL AI is off: the tube stage and the target mode do the work.";
+        return processor.getReference() ? "KEL AI is off: the reference is matched once KEL AI listens."
+                                        : "KEL AI is off: the tube stage and the target mode do the work.";
 
     const int s = t.listenState.load (std::memory_order_relaxed);
     if (s == 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KxEditorBase.h"
+#include "ReferencePanel.h"
 #include "UpdateNotice.h"
 #include "widgets/Face.h"
 #include "widgets/Keys.h"
@@ -16,7 +17,8 @@ class KelvaneProcessor;
 // The plug-in window: the faceplate in the finish stored with the processor's state, its
 // knobs and keys bound to the parameters, and a 33 ms tick that carries the processor's
 // published analysis to the read-out.
-class KelvaneEditor : public KxEditorBase
+class KelvaneEditor : public KxEditorBase,
+                      public juce::FileDragAndDropTarget
 {
 public:
     explicit KelvaneEditor (KelvaneProcessor& processor);
@@ -41,6 +43,11 @@ public:
     Kp::Button& getRelistenKey() noexcept { return relistenButton; }
     Kp::LatchKey& getCompareKey() noexcept { return compareKey; }
     qvupdate::UpdatePill& getUpdatePill() noexcept { return *updatePill; }
+    ReferencePanel& getReferencePanel() noexcept { return referencePanel; }
+
+    // A song dropped anywhere on the faceplate becomes the reference.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override { return referencePanel.canTake (files); }
+    void filesDropped (const juce::StringArray& files, int, int) override { referencePanel.take (files); }
 
 protected:
     void tick() override;
@@ -65,6 +72,7 @@ private:
     juce::Label statusLabel;
     Kp::LoudnessReadout loudnessReadout { look };
     Kp::LatchKey compareKey;
+    ReferencePanel referencePanel;
     std::unique_ptr<qvupdate::UpdatePill> updatePill;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvaneEditor)

@@ -86,6 +86,12 @@ public:
     // Reads a reference from a file in the background; it replaces the one in use once read.
     // Refusals (unreadable, silent, too short, mono for a stereo song) leave it as it was and
     // are said by getReferenceProblem(). Message thread.
+    // Forgets the reference and anything said about one that was refused. Message thread.
+    void forgetReference()
+    {
+        referenceSlot.setProblem ({});
+        setReference (std::nullopt);
+    }
     void loadReference (const juce::File& file) { referenceSlot.load (file, juce::jmax (1, getTotalNumOutputChannels())); }
     // What the match has done so far (see MasteringChain::getMatchDesign). Not on the audio thread.
     std::optional<ReferenceMatcher::Design> getMatchDesign() const { return chain.getMatchDesign(); }

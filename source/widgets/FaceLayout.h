@@ -30,8 +30,8 @@ constexpr std::uint32_t capYellow = 0xFFE8C232;
 constexpr std::uint32_t capBlue   = 0xFF2F5FA8;
 constexpr std::uint32_t capBlack  = 0xFF1A1A1C;
 
-// input, drive, warmth, bias, mix, output, de-hiss, revive
-constexpr std::array<Cap, 8> knobCaps {{
+// input, drive, warmth, bias, mix, output, de-hiss, revive, match
+constexpr std::array<Cap, 9> knobCaps {{
     { 119.0f, 304.0f, 30.0f, capWhite,  true  },
     { 249.0f, 304.0f, 30.0f, capRed,    false },
     { 379.0f, 304.0f, 30.0f, capOrange, false },
@@ -40,6 +40,7 @@ constexpr std::array<Cap, 8> knobCaps {{
     { 769.0f, 304.0f, 30.0f, capBlue,   false },
     { 304.0f, 434.0f, 22.0f, capBlack,  false },
     { 404.0f, 434.0f, 22.0f, capBlack,  false },
+    { 668.0f, 213.0f, 15.0f, capBlack,  false },
 }};
 
 constexpr Box finishButton     { 789, 18, 80, 24 };
@@ -62,6 +63,12 @@ constexpr Box truePeakToggle   { 885, 372, 95, 26 };
 constexpr Box compareKey       { 885, 408, 95, 26 };
 // The raised frame round the readout's glass, outside the box.
 constexpr int readoutBezel = 6;
+// The reference row under the target's: its key and clear mark, MATCH (the last knob cap) and
+// a small glass window naming the reference.
+constexpr Box referenceKey     { 489, 199, 118, 28 };
+constexpr Box referenceClear   { 611, 199, 26, 28 };
+constexpr Box referenceWindow  { 700, 196, 150, 34 };
+constexpr int referenceBezel = 4;
 
 // Key i of the TARGET row, in face coordinates.
 constexpr Box modeKey (int i) { return { modeRow.x + modeKeyPitch * i, modeRow.y, modeKeyWidth, modeRow.h }; }

@@ -187,7 +187,15 @@ void Button::setText (juce::String t)
 void Button::paint (juce::Graphics& g)
 {
     const float a = isEnabled() ? 1.0f : disabledAlpha;
-    drawKey (g, getLocalBounds().toFloat(), text, false, lampColour, idleColour.withMultipliedAlpha (a), hover, pressed);
+    const auto r = getLocalBounds().toFloat();
+    drawKey (g, r, crossLegend ? juce::String() : text, false, lampColour, idleColour.withMultipliedAlpha (a), hover, pressed);
+    if (crossLegend)
+    {
+        const float arm = 3.6f, x = r.getCentreX(), y = r.getCentreY() + (pressed ? 0.8f : 0.0f);
+        g.setColour (idleColour.withMultipliedAlpha (a));
+        g.drawLine (x - arm, y - arm, x + arm, y + arm, 1.5f);
+        g.drawLine (x - arm, y + arm, x + arm, y - arm, 1.5f);
+    }
 }
 
 void Button::clicked()

@@ -113,6 +113,8 @@ public:
     std::function<void()> onClick;
     juce::Colour idleColour { idleLegendColour };
     juce::Colour lampColour { 0xFFF6A43A };
+    // A clear mark: the legend is a cross of two strokes (the plate's typeface has no sign for it).
+    bool crossLegend = false;
 
 private:
     void clicked() override;

@@ -48,7 +48,7 @@ bool LoudnessReadout::Texts::operator== (const Texts& o) const
     return momentary == o.momentary && shortTerm == o.shortTerm && integrated == o.integrated && target == o.target
         && range == o.range && peakLeft == o.peakLeft && peakRight == o.peakRight && gain == o.gain
         && channels == o.channels && peakOver == o.peakOver && comparing == o.comparing && match == o.match
-        && targetHeld == o.targetHeld;
+        && targetHeld == o.targetHeld && targetIsReference == o.targetIsReference;
 }
 
 LoudnessReadout::Texts LoudnessReadout::textsFor (const LoudnessFigures& f)
@@ -68,6 +68,7 @@ LoudnessReadout::Texts LoudnessReadout::textsFor (const LoudnessFigures& f)
     t.peakOver = std::isfinite (peak) && std::round (peak * 10.0f) > std::round (f.ceilingDb * 10.0f);
     t.comparing = f.comparing;
     t.targetHeld = f.targetHeld;
+    t.targetIsReference = f.targetIsReference;
     t.match = f.comparing ? format (f.compareMatchDb, true) : juce::String();
     return t;
 }
@@ -93,7 +94,7 @@ std::vector<LoudnessReadout::Line> LoudnessReadout::lines() const
         { "momentary", shown.momentary, "LUFS" },
         { "short-term", shown.shortTerm, "LUFS" },
         { "integrated", shown.integrated, "LUFS" },
-        { "target", shown.target, "LUFS" },
+        { shown.targetIsReference ? "reference" : "target", shown.target, "LUFS" },
     };
     if (shown.comparing)
     {
@@ -125,7 +126,7 @@ void LoudnessReadout::paint (juce::Graphics& g)
     // Top row: four loudness figures, the last the target's goal, then their unit.
     const float unitWidth = 38.0f, left = 8.0f;
     const float cell = (w - left - unitWidth) / 4.0f;
-    const char* names[] { "MOMENTARY", "SHORT-TERM", "INTEGRATED", "TARGET" };
+    const char* names[] { "MOMENTARY", "SHORT-TERM", "INTEGRATED", shown.targetIsReference ? "REFERENCE" : "TARGET" };
     const juce::String* values[] { &shown.momentary, &shown.shortTerm, &shown.integrated, &shown.target };
     const float labelBaseline = h * 0.19f, bigBaseline = h * 0.52f;
     for (int i = 0; i < 4; ++i)

@@ -21,6 +21,7 @@ struct LoudnessFigures
     bool comparing = false;     // the output is the level-matched original: the match shows
     float compareMatchDb = 0.0f;   // the original's gain
     bool targetHeld = false;    // KEL AI stopped short of the goal: the goal shows in another colour
+    bool targetIsReference = false;   // the goal is a reference song's loudness
 };
 
 // The glass readout window of the loudness meter: momentary, short-term and integrated
@@ -62,7 +63,7 @@ private:
     {
         juce::String momentary, shortTerm, integrated, target, range, peakLeft, peakRight, gain, match;
         int channels = 2;
-        bool peakOver = false, comparing = false, targetHeld = false;
+        bool peakOver = false, comparing = false, targetHeld = false, targetIsReference = false;
         bool operator== (const Texts& o) const;
         bool operator!= (const Texts& o) const { return ! (*this == o); }
     };

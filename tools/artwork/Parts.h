@@ -35,7 +35,8 @@ void drawScrew (Canvas& canvas, Kp::layout::Box centre, float slotAngle, const L
 void drawMeterWindow (Canvas& canvas, Kp::layout::Box bounds, const Look& look, std::uint32_t seed);
 void drawKeyRecess (Canvas& canvas, Kp::layout::Box key, const Look& look);
 // The loudness readout's smoked glass in a raised frame.
-void drawReadoutGlass (Canvas& canvas, const Look& look, std::uint32_t seed);
+// Smoked glass in a raised frame bezelWidth design pixels wide, outside the box.
+void drawReadoutGlass (Canvas& canvas, Kp::layout::Box bounds, int bezelWidth, const Look& look, std::uint32_t seed);
 void drawLedStrip (Canvas& canvas, const Look& look);
 void drawTubeFrame (Canvas& canvas, const Look& look);
 

@@ -19,9 +19,11 @@ void drawFeatures (Canvas& canvas, const Look& look, std::uint32_t seed)
     drawMeterWindow (canvas, vuOut, look, seed + 2);
     for (int i = 0; i < modeKeyCount; ++i)
         drawKeyRecess (canvas, modeKey (i), look);
-    for (auto key : { limiterToggle, truePeakToggle, compareKey, kelToggle, autoListenToggle, relistenButton, finishButton })
+    for (auto key : { limiterToggle, truePeakToggle, compareKey, kelToggle, autoListenToggle, relistenButton, finishButton,
+                      referenceKey, referenceClear })
         drawKeyRecess (canvas, key, look);
-    drawReadoutGlass (canvas, look, seed + 3);
+    drawReadoutGlass (canvas, loudnessReadout, readoutBezel, look, seed + 3);
+    drawReadoutGlass (canvas, referenceWindow, referenceBezel, look, seed + 4);
     drawLedStrip (canvas, look);
     drawTubeFrame (canvas, look);
     for (const auto& cap : knobCaps)
@@ -65,7 +67,7 @@ void drawPanelEdges (Canvas& canvas)
 // part of a scale or a pointer.
 bool keepClearOfDust (float x, float y)
 {
-    for (auto vu : { vuIn, vuOut, loudnessReadout })
+    for (auto vu : { vuIn, vuOut, loudnessReadout, referenceWindow })
         if (toCanvas (vu).expanded (6.0f).contains (x, y))
             return true;
     for (const auto& cap : knobCaps)

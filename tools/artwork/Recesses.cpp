@@ -126,11 +126,11 @@ void drawMeterWindow (Canvas& canvas, Kp::layout::Box bounds, const Look& look, 
     innerShadow (canvas, window, 10.0f, 14.0f, 0.3f);
 }
 
-void drawReadoutGlass (Canvas& canvas, const Look& look, std::uint32_t seed)
+void drawReadoutGlass (Canvas& canvas, Kp::layout::Box bounds, int bezelWidth, const Look& look, std::uint32_t seed)
 {
     using namespace Kp::layout;
-    const auto glass = toCanvas (loudnessReadout);
-    const float bezel = (float) readoutBezel * artScale;
+    const auto glass = toCanvas (bounds);
+    const float bezel = (float) bezelWidth * artScale;
     drawFrame (canvas, look.goldRims ? glass.expanded (bezel + 4.5f) : glass.expanded (bezel), 10.0f, glass, 3.0f, look);
 
     // Smoked glass over a black display: nearly black, a little green in its depth, with the

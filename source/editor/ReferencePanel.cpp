@@ -1,0 +1,131 @@
+#include "ReferencePanel.h"
+#include "plugin/KelvaneProcessor.h"
+#include "plugin/ParameterIds.h"
+#include "widgets/FaceLayout.h"
+
+namespace
+{
+namespace L = Kp::layout;
+
+constexpr juce::uint32 referenceLamp = 0xFFD8E86A;
+constexpr size_t matchCap = 8;
+
+juce::Rectangle<int> boundsOf (L::Box b) { return { b.x, b.y, b.w, b.h }; }
+
+juce::String figure (float value) { return juce::String (value, 1); }
+}
+
+ReferencePanel::ReferencePanel (Kp::Look& look, KelvaneProcessor& p)
+    : processor (p),
+      key (look, "REFERENCE", juce::Colour (referenceLamp)),
+      clear (look),
+      match (look, p.parameters.getParameter (ParamId::match), "MATCH", L::knobCaps[matchCap].radius, -31.0f, L::knobCaps[matchCap].light),
+      window (look)
+{
+    key.setTooltip ("REFERENCE: master toward a song you choose (or drop one on the faceplate): its loudness, "
+                    "balance and width. Press again to forget it.");
+    key.onToggle = [this] {
+        if (processor.getReference().has_value())
+            processor.forgetReference();
+        else
+            chooseFile();
+        tick();
+    };
+
+    clear.setText ("CLEAR");
+    clear.crossLegend = true;
+    clear.setTooltip ("Forget the reference.");
+    clear.onClick = [this] {
+        processor.forgetReference();
+        tick();
+    };
+    match.setTooltip ("MATCH: how much of the reference's balance and width the master takes.");
+}
+
+void ReferencePanel::addTo (juce::Component& face)
+{
+    for (juce::Component* c : { (juce::Component*) &key, (juce::Component*) &clear, (juce::Component*) &match, (juce::Component*) &window })
+        face.addAndMakeVisible (c);
+}
+
+void ReferencePanel::layOut()
+{
+    key.setBounds (boundsOf (L::referenceKey));
+    clear.setBounds (boundsOf (L::referenceClear));
+    window.setBounds (boundsOf (L::referenceWindow));
+    match.setCentre (L::knobCaps[matchCap].x, L::knobCaps[matchCap].y);
+}
+
+void ReferencePanel::chooseFile()
+{
+    if (chooser != nullptr)
+        return;   // one chooser at a time
+    const auto start = lastFolder.isDirectory() ? lastFolder : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    chooser = std::make_unique<juce::FileChooser> ("Choose a reference song", start, ReferenceLoader::fileWildcard());
+    // Asynchronous: a host's message loop keeps running while it is open.
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this] (const juce::FileChooser& done) {
+                              const auto file = done.getResult();
+                              if (file != juce::File())
+                                  take ({ file.getFullPathName() });
+                              juce::MessageManager::callAsync ([this, safe = juce::WeakReference<juce::Component> (&key)] {
+                                  if (safe != nullptr)
+                                      chooser.reset();
+                              });
+                          });
+}
+
+bool ReferencePanel::canTake (const juce::StringArray& files) const
+{
+    for (const auto& f : files)
+        if (ReferenceLoader::isReadable (juce::File (f)))
+            return true;
+    return false;
+}
+
+void ReferencePanel::take (const juce::StringArray& files)
+{
+    for (const auto& f : files)
+    {
+        const juce::File file (f);
+        if (ReferenceLoader::isReadable (file))
+        {
+            lastFolder = file.getParentDirectory();
+            processor.loadReference (file);
+            tick();
+            return;
+        }
+    }
+}
+
+void ReferencePanel::tick()
+{
+    const auto& reference = processor.getReference();
+    key.setLit (reference.has_value());
+    clear.setEnabled (reference.has_value() || processor.getReferenceProblem().isNotEmpty());
+    match.setEnabled (reference.has_value());
+
+    if (processor.isLoadingReference())
+    {
+        window.show ("READING" + juce::String::charToString ((juce::juce_wchar) 0x2026), "taking its balance", true);
+        return;
+    }
+    if (! reference)
+    {
+        window.show ("NO REFERENCE", "press the key or drop a song", true);
+        return;
+    }
+
+    auto lower = figure (reference->integratedLufs) + " LUFS";
+    if (const auto design = processor.getMatchDesign())
+    {
+        const float amount = processor.parameters.getRawParameterValue (ParamId::match)->load() / 100.0f;
+        lower << "  off " << figure (design->summary.beforeDb) << juce::String::charToString ((juce::juce_wchar) 0x2192)
+              << figure (design->summary.afterDb (amount)) << " dB";
+    }
+    else
+    {
+        lower << "  listening";
+    }
+    window.show (juce::String::fromUTF8 (reference->name.c_str()), lower, false);
+}
