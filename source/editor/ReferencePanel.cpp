@@ -120,7 +120,7 @@ void ReferencePanel::tick()
     if (const auto design = processor.getMatchDesign())
     {
         const float amount = processor.parameters.getRawParameterValue (ParamId::match)->load() / 100.0f;
-        lower << "  off " << figure (design->summary.beforeDb) << juce::String::charToString ((juce::juce_wchar) 0x2192)
+        lower << "  tone " << figure (design->summary.beforeDb) << juce::String::charToString ((juce::juce_wchar) 0x2192)
               << figure (design->summary.afterDb (amount)) << " dB";
     }
     else

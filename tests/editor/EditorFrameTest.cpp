@@ -62,11 +62,11 @@ TEST (EditorFrame, FaceIsRenderedAtTheWindowsPixelSizeWithNoDoubleScaling)
     const auto& plate = editor->getFace().getCachedPlate();
     EXPECT_EQ (plate.getWidth(), 1560);
     EXPECT_EQ (plate.getHeight(), 735);
-    // Where no widget covers the plate (a band between the meters and the knobs), the
-    // window's pixels are the cached plate's pixels, one to one.
+    // Where no widget covers the plate (a band between the meters and the knobs, left of the
+    // reference row), the window's pixels are the cached plate's pixels, one to one.
     int differing = 0;
     for (int y = 300; y < 348; y += 3)
-        for (int x = 0; x < 1560; x += 7)
+        for (int x = 0; x < 720; x += 5)
             differing += image.getPixelAt (x, y) != plate.getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (differing, 0);
 }

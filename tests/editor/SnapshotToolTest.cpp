@@ -56,8 +56,8 @@ TEST_F (SnapshotTool, WritesTheWindowAtTheRequestedScaleAndFinish)
     // The walnut finish is a light aluminium panel, the gold one a black panel.
     const auto gold = juce::ImageFileFormat::loadFrom (dir.getChildFile ("gold-1.0.png"));
     const auto walnut = juce::ImageFileFormat::loadFrom (dir.getChildFile ("walnut-1.5.png"));
-    EXPECT_GT (Pixels::luminance (Pixels::meanAround (walnut, 780, 300, 6)),
-               Pixels::luminance (Pixels::meanAround (gold, 520, 200, 4)) + 60.0f);
+    EXPECT_GT (Pixels::luminance (Pixels::meanAround (walnut, 705, 315, 6)),
+               Pixels::luminance (Pixels::meanAround (gold, 470, 210, 4)) + 60.0f);
     EXPECT_EQ (fileCount(), 3);            // no temporary files left behind
 }
 

@@ -225,6 +225,15 @@ RenderReport FileMaster::report (int passIndex)
                                    passes[(size_t) passIndex].result, *passes[(size_t) passIndex].processor, heardFirst);
     r.inputRate = inputRate;
     r.delivery = setup.format.describe (setup.output, appliedDither);
+    if (referenceFingerprint)
+    {
+        // The master as delivered, measured as the reference was.
+        juce::String unreadable;
+        const auto& processor = *passes[(size_t) passIndex].processor;
+        r.referenceMatch = ReferenceReport::measure (*referenceFingerprint, processor.getMatchDesign(),
+                                                     processor.parameters.getRawParameterValue (ParamId::match)->load(),
+                                                     audio, keptAudio (unreadable), r.sampleRate);
+    }
     return r;
 }
 

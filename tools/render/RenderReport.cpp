@@ -172,6 +172,8 @@ juce::StringArray RenderReport::explanation() const
         lines.add ("Reference: " + juce::String::fromUTF8 (reference->name.c_str()) + ", " + juce::String (reference->integratedLufs, 1)
                    + " LUFS integrated, LRA " + juce::String (reference->loudnessRangeLu, 1) + " LU, true peak "
                    + juce::String (reference->truePeakDbtp, 1) + " dBTP: its loudness is the goal, its balance and width are matched.");
+    if (referenceMatch)
+        lines.addArray (referenceMatch->lines());
     const auto limiting = "the limiter takes " + juce::String (f.limitingLu, 1) + " LU from the loudest section (budget "
                           + juce::String (mode.limitingBudgetLu, 1) + " LU)";
     if (f.heldBy == (int) TrimForecast::Held::byLimitingBudget)
@@ -384,6 +386,8 @@ juce::var RenderReport::asJson() const
             ref->setProperty ("integratedLufs", number (reference->integratedLufs));
             ref->setProperty ("loudnessRangeLu", number (reference->loudnessRangeLu));
             ref->setProperty ("truePeakDbtp", number (reference->truePeakDbtp));
+            if (referenceMatch)
+                ref->setProperty ("match", referenceMatch->asJson());
             a->setProperty ("reference", juce::var (ref));
         }
         if (kelAiLanding)

@@ -5,6 +5,7 @@
 #include "CodecCheck.h"
 #include "LoudnessSearch.h"
 #include "OfflineRender.h"
+#include "ReferenceReport.h"
 
 #include <optional>
 
@@ -43,6 +44,7 @@ struct RenderReport
     juce::String delivery;                          // container, word length and dither
     std::vector<CodecResult> codecs;                // --codec-check
     std::optional<ReferenceFingerprint> reference;  // --reference, when given
+    std::optional<ReferenceReport> referenceMatch;  // and what the match did, measured
 
     // The codec check's lines, judged against the target's ceiling.
     juce::StringArray codecLines() const;

@@ -5,7 +5,7 @@ juce::String SnapshotOptions::usage()
 {
     return "usage: kelvane-snapshot OUT.png [--scale 1.0-1.5] [--finish gold|walnut] [--set ID=VALUE]...\n"
            "                        [--play demo|FILE [--at SECONDS] [--compare]] [--print-meters]\n"
-           "                        [--feed FILE|URL [--open-update-card]]\n"
+           "                        [--feed FILE|URL [--open-update-card]] [--reference FILE]\n"
            "Opens the Kelvane editor on a new processor without a display and writes a PNG of the\n"
            "window. --set takes parameters by id in their own units, as kelvane-render does.\n"
            "--play runs the demo song or an audio file through the processor up to --at (default:\n"
@@ -14,7 +14,8 @@ juce::String SnapshotOptions::usage()
            "--print-meters also prints the loudness readout as the picture shows it, one\n"
            "'name value unit' line a figure (\"--.-\" where there is no value yet).\n"
            "--feed offers updates from a feed file or a feed served on this machine (never the maker's\n"
-           "endpoint); --open-update-card opens the notice's card.\n";
+           "endpoint); --open-update-card opens the notice's card.\n"
+           "--reference takes a reference song as the REFERENCE key does, before any audio plays.\n";
 }
 
 std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& args, juce::String& error)
@@ -63,6 +64,18 @@ std::optional<SnapshotOptions> SnapshotOptions::parse (const juce::StringArray& 
         {
             if (! reader.takeSetting ("--set", options.settings))
                 return std::nullopt;
+        }
+        else if (arg == "--reference")
+        {
+            const auto value = reader.valueOf ("--reference");
+            if (! value)
+                return std::nullopt;
+            if (value->isEmpty())
+            {
+                error = "--reference takes an audio file";
+                return std::nullopt;
+            }
+            options.reference = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
         }
         else if (arg == "--play")
         {

@@ -20,6 +20,7 @@ struct SnapshotOptions
     bool openUpdateCard = false;
     bool printMeters = false;    // the loudness readout's figures to standard output
     bool compare = false;        // COMPARE lit while the audio plays
+    juce::File reference;        // a reference song, taken as the REFERENCE key takes one
     bool help = false;
 
     // Parses the arguments after the program name; on failure returns nullopt and sets error.

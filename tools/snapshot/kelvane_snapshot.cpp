@@ -61,6 +61,15 @@ int main (int argc, char** argv)
         if (const auto problem = applyParameterSetting (processor, id, value); problem.isNotEmpty())
             return fail (badInput, problem);
 
+    if (options->reference != juce::File())
+    {
+        processor.loadReference (options->reference);
+        while (processor.isLoadingReference())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        if (processor.getReferenceProblem().isNotEmpty())
+            return fail (badInput, processor.getReferenceProblem());
+    }
+
     if (options->finishGiven)
         processor.parameters.state.setProperty (StateProperty::walnut, options->walnut, nullptr);
 
