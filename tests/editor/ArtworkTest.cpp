@@ -102,23 +102,27 @@ TEST_P (Artwork, ReadoutGlassIsDarkAndFramedWhereTheFiguresAreDrawn)
 {
     // The figures are lit amber on the glass: the glass must be near black everywhere they
     // go, on both finishes, with a frame standing round it.
+    // The loudness readout's and the reference's windows.
     const auto image = decode (GetParam().data, GetParam().size);
-    const auto r = L::loudnessReadout;
-    for (float u : { 0.1f, 0.5f, 0.9f })
-        for (float v : { 0.25f, 0.5f, 0.85f })
-        {
-            const juce::Point<float> p ((float) r.x + u * (float) r.w, (float) r.y + v * (float) r.h);
-            EXPECT_LT (Pixels::luminance (at (image, p.x, p.y, 1)), 40.0f) << p.toString();
-        }
-    // Between the glass and the plate, the frame's top is dark on both finishes.
-    const float frameX = (float) r.x - (float) L::readoutBezel * 0.5f;
-    EXPECT_LT (Pixels::luminance (at (image, frameX, (float) r.y + (float) r.h * 0.5f, 1)), 90.0f);
+    for (const auto& [r, bezel] : { std::pair { L::loudnessReadout, L::readoutBezel }, std::pair { L::referenceWindow, L::referenceBezel } })
+    {
+        for (float u : { 0.1f, 0.5f, 0.9f })
+            for (float v : { 0.25f, 0.5f, 0.85f })
+            {
+                const juce::Point<float> p ((float) r.x + u * (float) r.w, (float) r.y + v * (float) r.h);
+                EXPECT_LT (Pixels::luminance (at (image, p.x, p.y, 1)), 40.0f) << p.toString();
+            }
+        // Between the glass and the plate, the frame's top is dark on both finishes.
+        const float frameX = (float) r.x - (float) bezel * 0.5f;
+        EXPECT_LT (Pixels::luminance (at (image, frameX, (float) r.y + (float) r.h * 0.5f, 1)), 90.0f) << r.x;
+    }
 }
 
 TEST_P (Artwork, KeyRecessesLedCellsAndTubeFrameAreDarkWhereTheWidgetsSit)
 {
     const auto image = decode (GetParam().data, GetParam().size);
-    std::vector<L::Box> keys { L::limiterToggle, L::truePeakToggle, L::compareKey, L::kelToggle, L::autoListenToggle, L::relistenButton, L::finishButton };
+    std::vector<L::Box> keys { L::limiterToggle, L::truePeakToggle, L::compareKey, L::kelToggle, L::autoListenToggle, L::relistenButton,
+                               L::finishButton, L::referenceKey, L::referenceClear };
     for (int i = 0; i < L::modeKeyCount; ++i)
         keys.push_back (L::modeKey (i));
     for (const auto& key : keys)
@@ -149,7 +153,7 @@ TEST_P (Artwork, PlainPlateBetweenTheFeatures)
     // light aluminium on the walnut finish, near-black on the gold one.
     const auto image = decode (GetParam().data, GetParam().size);
     const bool walnut = juce::String (GetParam().name) == "walnut";
-    for (const auto& p : { juce::Point<float> (520.0f, 200.0f), { 700.0f, 60.0f }, { 860.0f, 470.0f }, { 160.0f, 360.0f } })
+    for (const auto& p : { juce::Point<float> (470.0f, 210.0f), { 700.0f, 60.0f }, { 860.0f, 470.0f }, { 160.0f, 360.0f } })
     {
         const float l = Pixels::luminance (at (image, p.x, p.y, 4));
         if (walnut)
