@@ -81,6 +81,7 @@ KelvaneEditor::KelvaneEditor (KelvaneProcessor& p)
              &statusLabel })
         face.addAndMakeVisible (c);
     referencePanel.addTo (face);
+    referencePanel.tick();   // drawn right from the first paint
 
     leds.fullScale = 12.0f;
 
