@@ -110,6 +110,25 @@ namespace
     const auto kelKey = area (Kp::layout::kelToggle).getCentre();
     const auto truePeakKey = area (Kp::layout::truePeakToggle).getCentre();
     const auto compareKey = area (Kp::layout::compareKey).getCentre();
+    const auto referenceKey = area (Kp::layout::referenceKey).getCentre();
+}
+
+// REFERENCE with no reference opens the file chooser as a window of its own, without a modal
+// loop: the click is handled on the host's message loop (this test's), which keeps turning
+// and sees the window appear; a modal loop inside the click would never hand it back.
+TEST_F (HostedKelvane, ReferenceClickedWithRealInputOpensTheChooserWhileTheHostRunsOn)
+{
+    if (! haveVirtualDisplay())
+        GTEST_SKIP() << "moves the pointer only on the virtual display the test command starts (KELVANE_VIRTUAL_DISPLAY)";
+    ClickableWindow window (plugin());
+    ASSERT_NE (window.editor, nullptr);
+    ASSERT_TRUE (window.waitUntilShown());
+    const char* title = "Choose a reference song";
+    ASSERT_FALSE (window.pointer.showsWindowNamed (title));
+
+    ASSERT_TRUE (window.click (referenceKey));
+    EXPECT_TRUE (waitFor ([&] { return window.pointer.showsWindowNamed (title); }, patience))
+        << "no window named '" << title << "' within " << patience << " s";
 }
 
 TEST_F (HostedKelvane, KeysClickedWithRealInputActOnlyWhileEnabled)

@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 // The X server's own pointer, moved and pressed through its test extension, so events reach a
@@ -80,9 +81,40 @@ public:
         XSync (display, False);
     }
 
+    // Whether a viewable window with this name is on the screen (a dialog a click opened).
+    bool showsWindowNamed (const char* name)
+    {
+        XSync (display, False);
+        return hasViewableNamed (DefaultRootWindow (display), name, 0);
+    }
+
     Display* const display;
 
 private:
+    bool hasViewableNamed (::Window window, const char* name, int depth)
+    {
+        // Titles are set as UTF-8 text properties, which XFetchName does not return.
+        XTextProperty title {};
+        XWindowAttributes attributes {};
+        const bool named = XGetWMName (display, window, &title) != 0 && title.value != nullptr
+                           && std::string (reinterpret_cast<const char*> (title.value), title.nitems) == name;
+        if (title.value != nullptr)
+            XFree (title.value);
+        if (named && XGetWindowAttributes (display, window, &attributes) && attributes.map_state == IsViewable)
+            return true;
+
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (depth >= 3 || ! XQueryTree (display, window, &root, &parent, &children, &count))
+            return false;
+        bool found = false;
+        for (unsigned int i = 0; i < count && ! found; ++i)
+            found = hasViewableNamed (children[i], name, depth + 1);
+        if (children != nullptr)
+            XFree (children);
+        return found;
+    }
+
     struct Hit { ::Window window; int x, y; };
 
     // The windows under the pointer from the top-level one down to the deepest; x and y are
