@@ -13,7 +13,8 @@ namespace
     // The black-and-gold faceplate's palette.
     const juce::Colour page { 0xFF121213 }, panel { 0xFF1B1B1D }, grid { 0xFF2E2D2B }, ink { 0xFFE8DFC8 },
                        muted { 0xFF9A9282 }, gold { 0xFFD4AF5A }, amber { 0xFFF6A43A }, original { 0xFF8FA3B8 },
-                       glueColour { 0xFFE0741E }, limiterColour { 0xFFFF5A5F }, target { 0xFF43D8A4 };
+                       glueColour { 0xFFE0741E }, limiterColour { 0xFFFF5A5F }, target { 0xFF43D8A4 },
+                       referenceColour { 0xFF7CC8F2 };
 
     juce::Font plateFont (float h) { return Kp::makeFont (Kp::plate, h, 0.6f); }
     juce::Font monoFont (float h) { return Kp::monoFont (h, false); }
@@ -132,7 +133,11 @@ juce::Image draw (const RenderReport& report, const RenderTrace& trace, const ju
     g.fillAll (page);
     const auto l = layoutFor (trace);
     const auto& mode = targetModeTable[(size_t) juce::jlimit (0, numTargetModes - 1, report.modeIndex)];
-    const auto targetName = targetModeChoiceNames()[report.modeIndex];
+    // With a reference (and KEL AI on), its loudness is the goal and its lower true peak the ceiling.
+    const bool toReference = report.reference.has_value() && report.kel;
+    const auto targetName = toReference ? juce::String ("Reference") : targetModeChoiceNames()[report.modeIndex];
+    const float goalLufs = toReference ? report.reference->integratedLufs : mode.loudnessTargetLufs;
+    const float ceilingDb = toReference ? std::min (mode.peakTargetDb, report.reference->truePeakDbtp) : mode.peakTargetDb;
 
     // Header: what was mastered, the figures, the settings and KEL AI's decisions.
     text (g, "KELVANE", 40.0f, 34.0f, Kp::makeFont (Kp::title, 40.0f, 1.0f), ink);
@@ -144,7 +149,8 @@ juce::Image draw (const RenderReport& report, const RenderTrace& trace, const ju
             + "   PLR " + db (in.truePeakDbtp - in.integratedLufs, "dB"),
         "OUTPUT " + db (out.integratedLufs, "LUFS") + "   LRA " + db (out.loudnessRangeLu, "LU") + "   TRUE PEAK " + db (out.truePeakDbtp, "dBTP")
             + "   PLR " + db (out.truePeakDbtp - out.integratedLufs, "dB"),
-        "TARGET " + targetName + ": " + juce::String (mode.loudnessTargetLufs, 1) + " LUFS, peaks under " + juce::String (mode.peakTargetDb, 1)
+        (toReference ? "REFERENCE " + juce::String::fromUTF8 (report.reference->name.c_str()) : "TARGET " + targetName) + ": "
+            + juce::String (goalLufs, 1) + " LUFS, peaks under " + juce::String (ceilingDb, 1)
             + " dBTP   " + (report.delivery.isNotEmpty() ? report.delivery : juce::String()),
     };
     // KEL AI says so in the header when it stopped short of the goal.
@@ -159,6 +165,13 @@ juce::Image draw (const RenderReport& report, const RenderTrace& trace, const ju
         words.add ("KEL AI is off: the tube stage and the target's curve, glue and trim did the work.");
     else
         words = report.explanation();
+    // Three lines fit; with a reference, the last says what the match did and where it fell short.
+    if (report.kel && report.referenceMatch && words.size() > 3)
+    {
+        const auto lines = report.referenceMatch->lines();
+        const auto& last = lines[lines.size() - 1];
+        words.set (2, last.startsWith ("Where it fell short") ? lines[0].upToFirstOccurrenceOf ("; the width", false, false) + ". " + last : lines[0]);
+    }
     for (int i = 0; i < juce::jmin (3, words.size()); ++i)
         text (g, words[i], 42.0f, 142.0f + 18.0f * (float) i, plateFont (13.0f), muted, juce::Justification::centredLeft, 1520.0f);
 
@@ -181,7 +194,7 @@ juce::Image draw (const RenderReport& report, const RenderTrace& trace, const ju
         glueCurve.push_back ({ x, l.reductionY (p.glueDb) });
         limiterCurve.push_back ({ x, l.reductionY (p.limiterDb) });
     }
-    const float targetY = l.loudnessY (mode.loudnessTargetLufs);
+    const float targetY = l.loudnessY (goalLufs);
     juce::Path targetLine;
     targetLine.startNewSubPath (l.loudness.getX(), targetY);
     targetLine.lineTo (l.loudness.getRight(), targetY);
@@ -190,7 +203,7 @@ juce::Image draw (const RenderReport& report, const RenderTrace& trace, const ju
     juce::PathStrokeType (1.5f).createDashedStroke (dashed, targetLine, dashes, 2);
     g.setColour (target);
     g.fillPath (dashed);
-    text (g, targetName + " " + juce::String (mode.loudnessTargetLufs, 1), l.loudness.getRight() - 200.0f, targetY - 10.0f,
+    text (g, targetName + " " + juce::String (goalLufs, 1), l.loudness.getRight() - 200.0f, targetY - 10.0f,
           monoFont (11.0f), target, juce::Justification::centredRight, 195.0f);
     g.setColour (original);
     g.strokePath (curve (inputCurve), juce::PathStrokeType (1.6f));
@@ -224,7 +237,9 @@ juce::Image draw (const RenderReport& report, const RenderTrace& trace, const ju
                   area.getBottom() + 12.0f, monoFont (11.0f), muted, juce::Justification::centred, 60.0f);
         }
     };
-    drawPanel (g, l.spectrum, "Average spectrum (dB, sixth-octave bands): input and output");
+    const auto& match = report.referenceMatch;
+    drawPanel (g, l.spectrum, match ? "Average spectrum (dB, sixth-octave bands): input, output and the reference (blue, level set to the output's)"
+                                    : "Average spectrum (dB, sixth-octave bands): input and output");
     horizontalGrid (g, l.spectrum, l.spectrumTop, l.spectrumBottom, 15.0f, "dB");
     frequencyGrid (l.spectrum);
     std::vector<juce::Point<float>> inPoints, outPoints, diffPoints;
@@ -243,11 +258,48 @@ juce::Image draw (const RenderReport& report, const RenderTrace& trace, const ju
     g.setColour (amber);
     g.strokePath (curve (outPoints), juce::PathStrokeType (2.0f));
 
-    drawPanel (g, l.difference, "Output minus input (dB)");
+    if (match)
+    {
+        // The reference's mid in third-octave bands, moved to the output's level over 63 Hz to
+        // 16 kHz (half the bands' width: 3 dB less a band), so only the balance is compared.
+        const auto level = [&] (double hz, const std::vector<double>& spectrum) {
+            size_t nearest = 0;
+            for (size_t k = 0; k < centres.size(); ++k)
+                if (std::abs (std::log (centres[k] / hz)) < std::abs (std::log (centres[nearest] / hz)))
+                    nearest = k;
+            return spectrum[nearest];
+        };
+        double offset = 0.0;
+        int counted = 0;
+        for (int b = ThirdOctaveBands::bandOf (63.0); b <= ThirdOctaveBands::bandOf (16000.0); ++b, ++counted)
+            offset += level (ThirdOctaveBands::centreHz (b), outSpectrum) - (match->reference.midDb[(size_t) b] - 3.0);
+        offset /= std::max (counted, 1);
+        std::vector<juce::Point<float>> refPoints;
+        for (int b = 0; b < ThirdOctaveBands::count; ++b)
+            if (match->reference.midDb[(size_t) b] > -150.0f)
+                refPoints.push_back ({ l.frequencyX (l.spectrum, ThirdOctaveBands::centreHz (b)),
+                                       juce::jmap ((float) juce::jlimit ((double) l.spectrumBottom, (double) l.spectrumTop,
+                                                                         match->reference.midDb[(size_t) b] - 3.0 + offset),
+                                                   l.spectrumTop, l.spectrumBottom, l.spectrum.getY(), l.spectrum.getBottom()) });
+        g.setColour (referenceColour);
+        g.strokePath (curve (refPoints), juce::PathStrokeType (1.6f));
+    }
+
+    drawPanel (g, l.difference, match ? "Output minus input (dB), and the match curve (blue, mid)" : "Output minus input (dB)");
     horizontalGrid (g, l.difference, l.differenceRange, -l.differenceRange, 6.0f, "dB");
     frequencyGrid (l.difference);
     g.setColour (gold);
     g.strokePath (curve (diffPoints), juce::PathStrokeType (2.2f));
+    if (match && match->design)
+    {
+        std::vector<juce::Point<float>> curvePoints;
+        for (int b = 0; b < ThirdOctaveBands::count; ++b)
+            curvePoints.push_back ({ l.frequencyX (l.difference, ThirdOctaveBands::centreHz (b)),
+                                     juce::jmap (juce::jlimit (-l.differenceRange, l.differenceRange, match->matchAmount * match->design->curves.mid[(size_t) b]),
+                                                 l.differenceRange, -l.differenceRange, l.difference.getY(), l.difference.getBottom()) });
+        g.setColour (referenceColour);
+        g.strokePath (curve (curvePoints), juce::PathStrokeType (1.8f));
+    }
     return image;
 }
 
