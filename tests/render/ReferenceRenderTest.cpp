@@ -48,8 +48,37 @@ TEST_F (ReferenceRender, ADegradedCopyComesBackToTheOriginalsLoudnessAndBalance)
     for (int b = from; b <= to; ++b)
         mean += (heard.midDb[(size_t) b] - reference.midDb[(size_t) b]) / (to - from + 1);
     for (int b = from; b <= to; ++b)
-        squares += std::pow (heard.midDb[(size_t) b] - reference.midDb[(size_t) b] - mean, 2.0) / (to - from + 1);
+    {
+        const double off = heard.midDb[(size_t) b] - reference.midDb[(size_t) b] - mean;
+        squares += off * off / (to - from + 1);
+        EXPECT_LT (std::abs (off), 1.0) << ThirdOctaveBands::centreHz (b) << " Hz";   // every band within a dB
+    }
     EXPECT_LT (std::sqrt (squares), 0.5);
+
+    // Width (side against mid over the same bands) back within 10 % of the original's; the
+    // copy had 70 %.
+    const auto sideOverMid = [&] (const ReferenceFingerprint& f) {
+        double mid = 0.0, side = 0.0;
+        for (int b = from; b <= to; ++b)
+        {
+            mid += std::pow (10.0, f.midDb[(size_t) b] / 10.0);
+            side += std::pow (10.0, f.sideDb[(size_t) b] / 10.0);
+        }
+        return std::sqrt (side / mid);
+    };
+    EXPECT_NEAR (sideOverMid (heard) / sideOverMid (reference), 1.0, 0.1);
+
+    // The report says what the match did: the curve per octave band, and the mix and master
+    // measured against the reference as above.
+    const auto match = report["analysis"]["reference"]["match"];
+    ASSERT_TRUE (match.isObject()) << run.output;
+    EXPECT_EQ (match["curve"].size(), 10);
+    EXPECT_NEAR ((double) match["masterBalanceDb"], std::sqrt (squares), 0.05);
+    EXPECT_GT ((double) match["mixBalanceDb"], 1.5);
+    EXPECT_NEAR ((double) match["mixWidthPercent"], 70.0, 3.0);
+    EXPECT_NEAR ((double) match["masterWidthPercent"], 100.0 * sideOverMid (heard) / sideOverMid (reference), 0.5);
+    // The copy's low shelf (+3 dB at 100 Hz and under) is taken back out.
+    EXPECT_LT ((double) match["curve"][1]["midDb"], -1.5) << juce::JSON::toString (match["curve"]);
 }
 
 TEST_F (ReferenceRender, AReferenceThatCannotBeUsedIsRefusedWithItsReason)
