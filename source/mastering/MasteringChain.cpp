@@ -82,9 +82,19 @@ void MasteringChain::prepare (double newSampleRate, int maximumBlockSize, const 
     samplesUntilControlTick = 0;
 
     analyzer.prepare (sampleRate, (int) std::lround (3.0 * sampleRate));
-    matcher.prepare (sampleRate, (int) std::lround (3.0 * sampleRate));
+    // A kept match is in force from the first sample, as the analysis result is.
+    if (! matcher.prepare (sampleRate, (int) std::lround (3.0 * sampleRate)))
+        matchMid = matchSide = {};
     matchStage.prepare (sampleRate);
-    appliedMatch = -1.0f;
+    appliedMatch = kel ? juce::jlimit (0.0f, 1.0f, controls.match * 0.01f) : 0.0f;
+    MatchEqDesign::Gains mid, side;
+    for (int s = 0; s < MatchEqDesign::sections; ++s)
+    {
+        mid[(size_t) s] = appliedMatch * matchMid[(size_t) s];
+        side[(size_t) s] = appliedMatch * matchSide[(size_t) s];
+    }
+    matchStage.setTarget (mid, side);
+    matchStage.reset();
     loudness.prepare (sampleRate, preparedBlockSize);
     meters.prepare (sampleRate);
     report.meters = meters.readings();

@@ -56,7 +56,7 @@ std::string ReferenceAnalysis::pairingProblem (int referenceChannels, int songCh
 }
 
 ReferenceAnalysis::Outcome ReferenceAnalysis::analyse (const float* const* channels, int numChannels, int numSamples,
-                                                        double sampleRate, const std::string& name)
+                                                        double sampleRate, const std::string& name, const float* const* chooseBy)
 {
     if (numChannels < 1 || numChannels > 2)
         return { std::nullopt, "The reference has " + std::to_string (numChannels) + " channels; Kelvane takes mono or stereo." };
@@ -66,7 +66,8 @@ ReferenceAnalysis::Outcome ReferenceAnalysis::analyse (const float* const* chann
     const float* left = channels[0];
     const float* right = numChannels == 2 ? channels[1] : nullptr;
     const int sectionLength = (int) std::lround (sectionSeconds * sampleRate);
-    const auto levels = sectionLevels (left, right, numSamples, sectionLength);
+    const auto levels = chooseBy == nullptr ? sectionLevels (left, right, numSamples, sectionLength)
+                                            : sectionLevels (chooseBy[0], right != nullptr ? chooseBy[1] : nullptr, numSamples, sectionLength);
     const float loudest = *std::max_element (levels.begin(), levels.end());
     if (! (loudest > SectionSpectra::quietestDb))
         return { std::nullopt, "The reference is silent: no three seconds of it are louder than -45 dBFS RMS." };

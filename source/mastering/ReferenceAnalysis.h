@@ -22,6 +22,9 @@ namespace ReferenceAnalysis
     // Why a reference of referenceChannels cannot be matched by a song of songChannels, or empty.
     std::string pairingProblem (int referenceChannels, int songChannels);
 
-    // channels[c] for c < numChannels (1 or 2), numSamples each.
-    Outcome analyse (const float* const* channels, int numChannels, int numSamples, double sampleRate, const std::string& name);
+    // channels[c] for c < numChannels (1 or 2), numSamples each. With chooseBy (the same shape),
+    // the sections whose spectra are taken are those loudest in chooseBy rather than in the
+    // audio itself: a master measured where its mix was loudest, the same music before and after.
+    Outcome analyse (const float* const* channels, int numChannels, int numSamples, double sampleRate, const std::string& name,
+                     const float* const* chooseBy = nullptr);
 }

@@ -27,10 +27,13 @@ void ReferenceMatcher::stopThread()
         worker.join();
 }
 
-void ReferenceMatcher::prepare (double sampleRate, int length)
+bool ReferenceMatcher::prepare (double sampleRate, int length)
 {
     stopThread();
 
+    // The song heard so far is still the song, as KEL AI's result is: a render that listened
+    // first, or a host preparing again, keeps its match. A new rate or window measures afresh.
+    const bool kept = sampleRate == rate && std::max (1, length) == windowLength && ! song.isEmpty();
     rate = sampleRate;
     windowLength = std::max (1, length);
     for (int b = 0; b < 2; ++b)
@@ -41,11 +44,20 @@ void ReferenceMatcher::prepare (double sampleRate, int length)
     filling = filled = 0;
     fillingMono = false;
     windowReady = false;
-    // An hour of windows; past that only windows that keep among the loudest are kept.
-    song.prepare (sampleRate, (int) (3600.0 * sampleRate / windowLength) + 1);
-    referenceChanged = true;
+    if (! kept)
+    {
+        // An hour of windows; past that only windows that keep among the loudest are kept.
+        song.prepare (sampleRate, (int) (3600.0 * sampleRate / windowLength) + 1);
+        // Flat until the song is heard again (the measuring thread is stopped: this is the
+        // only writer).
+        std::lock_guard<std::mutex> designGuard (designLock);
+        if (design)
+            publish ({}, {});
+        design.reset();
+    }
     if (referenceSet && ! synchronous)
         startThread();
+    return kept;
 }
 
 void ReferenceMatcher::setReference (std::optional<ReferenceFingerprint> newReference)

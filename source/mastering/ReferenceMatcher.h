@@ -23,8 +23,9 @@ public:
     ReferenceMatcher();
     ~ReferenceMatcher();
 
-    // Not on the audio thread: sizes the windows (the song is measured afresh).
-    void prepare (double sampleRate, int windowLength);
+    // Not on the audio thread: sizes the windows. At the same rate and window length the song
+    // heard so far, and so the design out, are kept (true); otherwise it is measured afresh.
+    bool prepare (double sampleRate, int windowLength);
     // Not on the audio thread. The measuring thread runs while there is a reference; without
     // one the gains go flat.
     void setReference (std::optional<ReferenceFingerprint> reference);

@@ -76,10 +76,10 @@ TEST (Face, DropsItsCacheWhenTheFinishChanges)
     const auto gold = Pixels::paintComponent (face, 1.0f);
     look.setFinish (Kp::makeFinish (true));
     const auto stillGold = Pixels::paintComponent (face, 1.0f);
-    EXPECT_EQ (stillGold.getPixelAt (520, 200), gold.getPixelAt (520, 200));   // the broadcast has not arrived
+    EXPECT_EQ (stillGold.getPixelAt (470, 210), gold.getPixelAt (470, 210));   // the broadcast has not arrived
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     const auto walnut = Pixels::paintComponent (face, 1.0f);
-    EXPECT_GT (Pixels::luminance (Pixels::meanAround (walnut, 520, 200, 3)),
-               Pixels::luminance (Pixels::meanAround (gold, 520, 200, 3)) + 60.0f);
+    EXPECT_GT (Pixels::luminance (Pixels::meanAround (walnut, 470, 210, 3)),
+               Pixels::luminance (Pixels::meanAround (gold, 470, 210, 3)) + 60.0f);
 }

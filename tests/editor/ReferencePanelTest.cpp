@@ -92,6 +92,8 @@ TEST_F (ReferenceRow, ARefusedFileIsSaidWhyUntilTheClearMarkAndLeavesTheReferenc
 
 TEST_F (ReferenceRow, WithoutAReferenceTheKeyOpensAChooserOnceAndNeverWaitsForIt)
 {
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "the chooser is a window of its own: it needs a display (the test command starts one)";
     click (row().getKey());
     ASSERT_NE (row().getChooser(), nullptr);
     const auto* first = row().getChooser();

@@ -39,20 +39,24 @@ namespace
 
 TEST (BandSpectrum, ASineReadsItsMeanSquareInItsBandAtEveryRate)
 {
+    // Low, middle and high bands, up to the highest under each rate's Nyquist frequency.
     for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0 })
-    {
-        SCOPED_TRACE (rate);
-        BandSpectrum spectrum;
-        spectrum.prepare (rate);
-        juce::AudioBuffer<float> tone (1, spectrum.frameLength());
-        tone.clear();
-        addSine (tone, 0, 1000.0, 1.0f, rate);
-        spectrum.addFrame (tone.getReadPointer (0));
-        const auto levels = spectrum.levelsDb();
-        EXPECT_NEAR (levels[(size_t) band (1000.0)], -3.01f, 0.05f);
-        EXPECT_LT (levels[(size_t) band (800.0)], -90.0f);
-        EXPECT_LT (levels[(size_t) band (1250.0)], -90.0f);
-    }
+        for (double hz : { 50.0, 1000.0, 3150.0, 8000.0, 12500.0, 16000.0 })
+        {
+            if (ThirdOctaveBands::upperEdgeHz (band (hz)) >= 0.5 * rate)
+                continue;
+            SCOPED_TRACE (juce::String (rate) + " Hz rate, " + juce::String (hz) + " Hz tone");
+            BandSpectrum spectrum;
+            spectrum.prepare (rate);
+            juce::AudioBuffer<float> tone (1, spectrum.frameLength());
+            tone.clear();
+            addSine (tone, 0, hz, 1.0f, rate);
+            spectrum.addFrame (tone.getReadPointer (0));
+            const auto levels = spectrum.levelsDb();
+            EXPECT_NEAR (levels[(size_t) band (hz)], -3.01f, 0.05f);
+            EXPECT_LT (levels[(size_t) band (hz * 0.8)], -90.0f);
+            EXPECT_LT (levels[(size_t) band (hz * 1.25)], -90.0f);
+        }
 }
 
 TEST (BandSpectrum, AQuietHighBandShowsUnderALoudLowEnd)

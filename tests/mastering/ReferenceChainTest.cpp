@@ -100,3 +100,41 @@ TEST (ReferenceChain, TheReferencesLoudnessIsTheGoalAndItsLowerTruePeakTheCeilin
     chain.run (aligned);
     EXPECT_FLOAT_EQ (chain.report().limiterCeiling, juce::Decibels::decibelsToGain (-1.5f));
 }
+
+// A host preparing again (or a render after listening first) keeps the song's match, in force
+// from the first sample, as KEL AI keeps its result; a new rate measures the song afresh.
+TEST (ReferenceChain, TheMatchSurvivesPreparingAgainAtTheSameRateOnly)
+{
+    using namespace MatchFixtures;
+    const auto original = MatchFixtures::original();
+    MasteringChain::Controls controls;
+    controls.kel = true;
+    ChainHarness chain (controls, rate);
+    chain.chain.setOffline (true);
+    chain.chain.setReference (fingerprintOf (original));
+    chain.processed (degraded (original));
+    const auto design = chain.chain.getMatchDesign();
+    ASSERT_TRUE (design.has_value());
+
+    // The first block after preparing again is matched as the last one before: the same
+    // silence-free noise through a chain prepared afresh without a song heard differs.
+    chain.prepare (rate, 512);
+    ASSERT_TRUE (chain.chain.getMatchDesign().has_value());
+    EXPECT_EQ (chain.chain.getMatchDesign()->curves.mid, design->curves.mid);
+    juce::AudioBuffer<float> first (2, 512);
+    for (int c = 0; c < 2; ++c)
+        first.copyFrom (c, 0, original, c, 0, 512);
+    auto kept = first, fresh = first;
+    chain.run (kept);
+    ChainHarness unheard (controls, rate);
+    unheard.chain.setOffline (true);
+    unheard.chain.setReference (fingerprintOf (original));
+    unheard.run (fresh);
+    double difference = 0.0;
+    for (int i = 0; i < 512; ++i)
+        difference += std::abs (kept.getSample (0, i) - fresh.getSample (0, i));
+    EXPECT_GT (difference, 0.01);
+
+    chain.prepare (44100.0, 512);
+    EXPECT_FALSE (chain.chain.getMatchDesign().has_value());
+}

@@ -6,12 +6,13 @@
 
 namespace
 {
-    std::optional<ReferenceFingerprint> fingerprintOf (const juce::AudioBuffer<float>& audio, double rate)
+    // At the sections where the mix is loudest, so the mix and the master are the same music.
+    std::optional<ReferenceFingerprint> fingerprintOf (const juce::AudioBuffer<float>& audio, const juce::AudioBuffer<float>& mix, double rate)
     {
-        if (audio.getNumSamples() == 0)
+        if (audio.getNumSamples() == 0 || audio.getNumSamples() != mix.getNumSamples() || audio.getNumChannels() != mix.getNumChannels())
             return std::nullopt;
         return ReferenceAnalysis::analyse (audio.getArrayOfReadPointers(), std::min (audio.getNumChannels(), 2),
-                                           audio.getNumSamples(), rate, {}).fingerprint;
+                                           audio.getNumSamples(), rate, {}, mix.getArrayOfReadPointers()).fingerprint;
     }
 
     juce::String signedDb (float db) { return (db > 0.05f ? "+" : "") + juce::String (db, 1); }
@@ -40,8 +41,8 @@ ReferenceReport ReferenceReport::measure (const ReferenceFingerprint& reference,
     r.reference = reference;
     r.design = std::move (design);
     r.matchAmount = juce::jlimit (0.0f, 1.0f, matchPercent / 100.0f);
-    r.mix = fingerprintOf (mixAudio, sampleRate);
-    r.master = fingerprintOf (masterAudio, sampleRate);
+    r.mix = fingerprintOf (mixAudio, mixAudio, sampleRate);
+    r.master = fingerprintOf (masterAudio, mixAudio, sampleRate);
     return r;
 }
 

@@ -10,7 +10,8 @@
 
 // What mastering toward a reference did, for the report and the plot: the curve applied (per
 // octave band, at the MATCH amount), and how far the mix and the delivered master are from the
-// reference's balance and width, both measured from the audio as the reference was.
+// reference's balance and width, both measured as the reference was, at the sections where the
+// mix is loudest (so before and after are the same music).
 struct ReferenceReport
 {
     ReferenceFingerprint reference;
