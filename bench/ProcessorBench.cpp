@@ -1,6 +1,7 @@
 // Speed of the block routine, reported as a real-time factor: seconds of audio processed
 // per second of CPU time. The oversampler round trip alone is the floor the chain stands on.
 #include "mastering/MasterMeters.h"
+#include "mastering/ReferenceAnalysis.h"
 #include "plugin/KelvaneProcessor.h"
 #include "plugin/ParameterIds.h"
 #include "render/ParameterSettings.h"
@@ -28,8 +29,10 @@ namespace
                                                             benchmark::Counter::kIsIterationInvariantRate);
     }
 
-    // Runs the processor over a looping programme, one block per iteration.
-    void runProcessor (benchmark::State& state, bool kel, bool truePeak = false)
+    // Runs the processor over a looping programme, one block per iteration. With a reference,
+    // the match's design is made on its own thread beside the blocks (its time is not the
+    // audio thread's, which the benchmark's CPU time counts).
+    void runProcessor (benchmark::State& state, bool kel, bool truePeak = false, bool reference = false)
     {
         const double rate = (double) state.range (0);
         const int block = (int) state.range (1);
@@ -43,6 +46,19 @@ namespace
         }
         if (truePeak)
             applyParameterSetting (processor, ParamId::truepeak, "on");
+        if (reference)
+        {
+            // A reference brighter than the programme, so the match has work at every band.
+            auto song = programme (2, (int) (12 * state.range (0)));
+            for (int c = 0; c < 2; ++c)
+            {
+                auto* x = song.getWritePointer (c);
+                for (int i = song.getNumSamples() - 1; i > 0; --i)
+                    x[i] -= 0.7f * x[i - 1];
+            }
+            processor.setReference (ReferenceAnalysis::analyse (song.getArrayOfReadPointers(), 2, song.getNumSamples(),
+                                                                (double) state.range (0), "reference").fingerprint);
+        }
         processor.setRateAndBufferSizeDetails (rate, block);
         processor.prepareToPlay (rate, block);
 
@@ -66,6 +82,7 @@ namespace
     void BM_ProcessBlockKelOn (benchmark::State& state)   { runProcessor (state, true); }
     void BM_ProcessBlockTruePeak (benchmark::State& state)      { runProcessor (state, false, true); }
     void BM_ProcessBlockKelOnTruePeak (benchmark::State& state) { runProcessor (state, true, true); }
+    void BM_ProcessBlockKelOnReference (benchmark::State& state) { runProcessor (state, true, false, true); }
 
     // The loudness and true-peak meters alone (the master and the original, stereo), which
     // the chain runs on every block whatever its switches say.
@@ -142,6 +159,7 @@ BENCHMARK (BM_ProcessBlock)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_ProcessBlockKelOn)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_ProcessBlockTruePeak)->Apply (rateAndBlockGrid);
 BENCHMARK (BM_ProcessBlockKelOnTruePeak)->Apply (rateAndBlockGrid);
+BENCHMARK (BM_ProcessBlockKelOnReference)->Apply (rateAndBlockGrid);
 
 int main (int argc, char** argv)
 {

@@ -66,28 +66,147 @@ void MatchStage::step (Lane& lane) noexcept
     lane.moving = ! arrived;
 }
 
-float MatchStage::run (Lane& lane, float input) noexcept
+// The sections of one lane that do something, their coefficients and memory held in locals
+// while a stretch runs through them.
+struct MatchStage::Cascade
 {
-    // Transposed direct form II in double: low sections at 44.1 kHz sit close to the unit circle.
-    double x = input;
+    static constexpr int most = MatchEqDesign::sections;
+    double c[most][5];
+    double z1[most], z2[most];
+    int index[most];
+    int count = 0;
+};
+
+// Mid and side together, a section of each in one register pair: the same arithmetic on two
+// numbers at once. A section is left out only when it does nothing in either lane (a flat
+// section passes its input exactly: its coefficients are 1 and 0).
+struct MatchStage::PairCascade
+{
+    using V = MatchStage::DoublePair;
+    static constexpr int most = MatchEqDesign::sections;
+    V c[most][5];
+    V z1[most], z2[most];
+    int index[most];
+    int count = 0;
+
+    static V pair (double a, double b) noexcept { return V { a, b }; }
+};
+
+void MatchStage::load (const Lane& a, const Lane& b, PairCascade& cascade) noexcept
+{
+    const auto idle = [] (const Lane& lane, int s) {
+        return lane.gains[(size_t) s] == 0.0f && lane.z1[(size_t) s] == 0.0 && lane.z2[(size_t) s] == 0.0;
+    };
+    cascade.count = 0;
     for (int s = 0; s < MatchEqDesign::sections; ++s)
     {
-        const auto& c = lane.coefficients[(size_t) s];
-        double& z1 = lane.z1[(size_t) s];
-        double& z2 = lane.z2[(size_t) s];
-        const double y = c.b0 * x + z1;
-        z1 = c.b1 * x - c.a1 * y + z2;
-        z2 = c.b2 * x - c.a2 * y;
-        x = y;
+        if (idle (a, s) && idle (b, s))
+            continue;
+        const auto& ka = a.coefficients[(size_t) s];
+        const auto& kb = b.coefficients[(size_t) s];
+        auto* c = cascade.c[cascade.count];
+        c[0] = PairCascade::pair (ka.b0, kb.b0);
+        c[1] = PairCascade::pair (ka.b1, kb.b1);
+        c[2] = PairCascade::pair (ka.b2, kb.b2);
+        c[3] = PairCascade::pair (ka.a1, kb.a1);
+        c[4] = PairCascade::pair (ka.a2, kb.a2);
+        cascade.z1[cascade.count] = PairCascade::pair (a.z1[(size_t) s], b.z1[(size_t) s]);
+        cascade.z2[cascade.count] = PairCascade::pair (a.z2[(size_t) s], b.z2[(size_t) s]);
+        cascade.index[cascade.count++] = s;
     }
-    return (float) x;
+}
+
+void MatchStage::store (const PairCascade& cascade, Lane& a, Lane& b) noexcept
+{
+    for (int j = 0; j < cascade.count; ++j)
+    {
+        const auto s = (size_t) cascade.index[j];
+        a.z1[s] = cascade.z1[j][0];
+        a.z2[s] = cascade.z2[j][0];
+        b.z1[s] = cascade.z1[j][1];
+        b.z2[s] = cascade.z2[j][1];
+    }
+}
+
+void MatchStage::run (PairCascade& cascade, PairCascade::V* x, int n) noexcept
+{
+    // The wavefront of the single lane's run, on pairs.
+    const int sections = cascade.count;
+    for (int t = 0; t < n + sections - 1; ++t)
+    {
+        const int first = std::max (0, t - n + 1), last = std::min (t, sections - 1);
+        for (int j = first; j <= last; ++j)
+        {
+            const auto* c = cascade.c[j];
+            auto& in = x[t - j];
+            const auto y = c[0] * in + cascade.z1[j];
+            cascade.z1[j] = c[1] * in - c[3] * y + cascade.z2[j];
+            cascade.z2[j] = c[2] * in - c[4] * y;
+            in = y;
+        }
+    }
+}
+
+void MatchStage::load (const Lane& lane, Cascade& cascade) noexcept
+{
+    cascade.count = 0;
+    for (int s = 0; s < MatchEqDesign::sections; ++s)
+    {
+        // A flat section with empty memory passes its input as it is.
+        if (lane.gains[(size_t) s] == 0.0f && lane.z1[(size_t) s] == 0.0 && lane.z2[(size_t) s] == 0.0)
+            continue;
+        const auto& k = lane.coefficients[(size_t) s];
+        auto& at = cascade.c[cascade.count];
+        at[0] = k.b0; at[1] = k.b1; at[2] = k.b2; at[3] = k.a1; at[4] = k.a2;
+        cascade.z1[cascade.count] = lane.z1[(size_t) s];
+        cascade.z2[cascade.count] = lane.z2[(size_t) s];
+        cascade.index[cascade.count++] = s;
+    }
+}
+
+void MatchStage::store (const Cascade& cascade, Lane& lane) noexcept
+{
+    for (int j = 0; j < cascade.count; ++j)
+    {
+        lane.z1[(size_t) cascade.index[j]] = cascade.z1[j];
+        lane.z2[(size_t) cascade.index[j]] = cascade.z2[j];
+    }
+}
+
+void MatchStage::run (Cascade& cascade, double* x, int n) noexcept
+{
+    // Transposed direct form II in double: low sections at 44.1 kHz sit close to the unit
+    // circle. A wavefront: at step t section j takes sample t - j, which section j - 1 finished
+    // a step before. Every section in a step is independent of the others, so the processor
+    // overlaps their recursions instead of waiting on each in turn; each sample still meets
+    // the same arithmetic, in the same order, as sample by sample.
+    const int sections = cascade.count;
+    for (int t = 0; t < n + sections - 1; ++t)
+    {
+        const int first = std::max (0, t - n + 1), last = std::min (t, sections - 1);
+        for (int j = first; j <= last; ++j)
+        {
+            const double* c = cascade.c[j];
+            double& in = x[t - j];
+            const double y = c[0] * in + cascade.z1[j];
+            cascade.z1[j] = c[1] * in - c[3] * y + cascade.z2[j];
+            cascade.z2[j] = c[2] * in - c[4] * y;
+            in = y;
+        }
+    }
 }
 
 void MatchStage::process (float* left, float* right, int numSamples) noexcept
 {
     if (isFlatAndSettled())
         return;
-    for (int i = 0; i < numSamples; ++i)
+    // In stretches between coefficient updates, each run through the sections as a wavefront,
+    // mid and side of a sample side by side in one register. Each sample meets the same
+    // arithmetic, in the same order, as it would sample by sample.
+    // At rest the coefficients hold, so a stretch can be longer: the wavefront fills and
+    // drains once per stretch.
+    std::array<double, longestStretch> m;
+    for (int start = 0; start < numSamples;)
     {
         if (samplesToUpdate == 0)
         {
@@ -95,15 +214,39 @@ void MatchStage::process (float* left, float* right, int numSamples) noexcept
             step (side);
             samplesToUpdate = updateInterval;
         }
-        --samplesToUpdate;
-        if (right == nullptr)
+        const bool atRest = ! mid.moving && ! side.moving;
+        const int n = std::min (atRest ? longestStretch : samplesToUpdate, numSamples - start);
+        samplesToUpdate = atRest ? 0 : samplesToUpdate - n;
+        float* l = left + start;
+        float* r = right != nullptr ? right + start : nullptr;
+        if (r == nullptr)
         {
-            left[i] = run (mid, left[i]);
-            continue;
+            for (int i = 0; i < n; ++i)
+                m[(size_t) i] = l[i];
+            Cascade cascade;
+            load (mid, cascade);
+            run (cascade, m.data(), n);
+            store (cascade, mid);
+            for (int i = 0; i < n; ++i)
+                l[i] = (float) m[(size_t) i];
         }
-        const float m = 0.5f * (left[i] + right[i]), s = 0.5f * (left[i] - right[i]);
-        const float mo = run (mid, m), so = run (side, s);
-        left[i] = mo + so;
-        right[i] = mo - so;
+        else
+        {
+            // Mid and side of each sample side by side in one register.
+            std::array<DoublePair, longestStretch> ms;
+            for (int i = 0; i < n; ++i)
+                ms[(size_t) i] = DoublePair { 0.5f * (l[i] + r[i]), 0.5f * (l[i] - r[i]) };
+            PairCascade cascade;
+            load (mid, side, cascade);
+            run (cascade, ms.data(), n);
+            store (cascade, mid, side);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto mo = (float) ms[(size_t) i][0], so = (float) ms[(size_t) i][1];
+                l[i] = mo + so;
+                r[i] = mo - so;
+            }
+        }
+        start += n;
     }
 }

@@ -13,6 +13,7 @@ class MatchStage
 public:
     static constexpr int updateInterval = 32;
     static constexpr double slewDbPerSecond = 6.0;
+    static constexpr int longestStretch = 256;   // samples run at once while the gains are at rest
 
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;   // state cleared, gains at their targets
@@ -34,7 +35,16 @@ private:
     };
 
     void step (Lane& lane) noexcept;   // gains toward the target by one update's worth
-    static float run (Lane& lane, float x) noexcept;
+    struct Cascade;
+    static void load (const Lane& lane, Cascade& cascade) noexcept;
+    static void store (const Cascade& cascade, Lane& lane) noexcept;
+    static void run (Cascade& cascade, double* x, int n) noexcept;
+    struct PairCascade;
+    static void load (const Lane& a, const Lane& b, PairCascade& cascade) noexcept;
+    static void store (const PairCascade& cascade, Lane& a, Lane& b) noexcept;
+    // Two doubles in one vector register: the compiler's vector type (SSE2 or NEON).
+    using DoublePair = double __attribute__ ((vector_size (2 * sizeof (double))));
+    static void run (PairCascade& cascade, DoublePair* x, int n) noexcept;
     bool flat (const Lane& lane) const noexcept;
 
     double rate = 48000.0;
