@@ -184,3 +184,68 @@ TEST (MatchStage, MovesToANewDesignGraduallyAndBackToUntouched)
     fresh.process (rest.data(), other.data(), (int) rest.size());
     EXPECT_TRUE (fresh.isFlatAndSettled());
 }
+
+// The stage runs its sections as a wavefront, two at a time where it can: whatever the block
+// sizes and however many sections are at work, every sample comes out exactly as a plain
+// cascade of the same sections, sample by sample, gives it.
+TEST (MatchStage, GivesExactlyWhatAPlainCascadeGivesAtAnyBlockSize)
+{
+    const double rate = 44100.0;
+    struct Case { const char* name; std::vector<int> active; };
+    const Case cases[] = {
+        { "every section", { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+        { "an even number", { 1, 4, 6, 9 } },
+        { "one", { 3 } },
+        { "odd, with gaps", { 0, 2, 5, 8, 10 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MatchEqDesign::Gains mid {}, side {};
+        for (int s : c.active)
+        {
+            mid[(size_t) s] = 5.0f * std::sin (1.0f + (float) s);
+            side[(size_t) s] = -4.0f * std::cos (2.0f + (float) s);
+        }
+
+        const int n = 5000;
+        std::vector<float> left ((size_t) n), right ((size_t) n);
+        juce::Random random (7);
+        for (int i = 0; i < n; ++i)
+        {
+            left[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+            right[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+        }
+
+        // A plain cascade: transposed direct form II in double, sample by sample.
+        auto expectedLeft = left, expectedRight = right;
+        double z[2][MatchEqDesign::sections][2] {};
+        for (int i = 0; i < n; ++i)
+        {
+            double lanes[2] = { 0.5f * (left[(size_t) i] + right[(size_t) i]), 0.5f * (left[(size_t) i] - right[(size_t) i]) };
+            for (int lane = 0; lane < 2; ++lane)
+                for (int s = 0; s < MatchEqDesign::sections; ++s)
+                {
+                    const auto k = MatchEqDesign::coefficients (s, (lane == 0 ? mid : side)[(size_t) s], rate);
+                    double& z1 = z[lane][s][0];
+                    double& z2 = z[lane][s][1];
+                    const double x = lanes[lane], y = k[0] * x + z1;
+                    z1 = k[1] * x - k[3] * y + z2;
+                    z2 = k[2] * x - k[4] * y;
+                    lanes[lane] = y;
+                }
+            const float m = (float) lanes[0], s = (float) lanes[1];
+            expectedLeft[(size_t) i] = m + s;
+            expectedRight[(size_t) i] = m - s;
+        }
+
+        MatchStage stage;
+        stage.prepare (rate);
+        stage.setTarget (mid, side);
+        stage.reset();
+        for (int start = 0, block = 1; start < n; start += block, block = block * 3 % 701 + 1)
+            stage.process (left.data() + start, right.data() + start, std::min (block, n - start));
+        EXPECT_EQ (left, expectedLeft);
+        EXPECT_EQ (right, expectedRight);
+    }
+}
