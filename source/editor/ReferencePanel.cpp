@@ -1,6 +1,7 @@
 #include "ReferencePanel.h"
 #include "plugin/KelvaneProcessor.h"
 #include "plugin/ParameterIds.h"
+#include "mastering/MatchOctaves.h"
 #include "widgets/FaceLayout.h"
 
 namespace
@@ -9,6 +10,8 @@ namespace L = Kp::layout;
 
 constexpr juce::uint32 referenceLamp = 0xFFD8E86A;
 constexpr size_t matchCap = 8;
+const char* const idleTooltip = "REFERENCE: master toward a song you choose (or drop one on the faceplate): its loudness, "
+                                "balance and width. Press again to forget it.";
 
 juce::Rectangle<int> boundsOf (L::Box b) { return { b.x, b.y, b.w, b.h }; }
 
@@ -22,8 +25,7 @@ ReferencePanel::ReferencePanel (Kp::Look& look, KelvaneProcessor& p)
       match (look, p.parameters.getParameter (ParamId::match), "MATCH", L::knobCaps[matchCap].radius, -31.0f, L::knobCaps[matchCap].light),
       window (look)
 {
-    key.setTooltip ("REFERENCE: master toward a song you choose (or drop one on the faceplate): its loudness, "
-                    "balance and width. Press again to forget it.");
+    key.setTooltip (idleTooltip);
     key.onToggle = [this] {
         if (processor.getReference().has_value())
             processor.forgetReference();
@@ -65,10 +67,15 @@ void ReferencePanel::chooseFile()
     // Asynchronous: a host's message loop keeps running while it is open.
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [this] (const juce::FileChooser& done) {
+                              // Whatever was chosen is tried, so a file it cannot use is refused with the reason.
                               const auto file = done.getResult();
                               if (file != juce::File())
-                                  take ({ file.getFullPathName() });
-                              juce::MessageManager::callAsync ([this, safe = juce::WeakReference<juce::Component> (&key)] {
+                              {
+                                  lastFolder = file.getParentDirectory();
+                                  processor.loadReference (file);
+                                  tick();
+                              }
+                              juce::MessageManager::callAsync ([this, safe = juce::Component::SafePointer<juce::Component> (&key)] {
                                   if (safe != nullptr)
                                       chooser.reset();
                               });
@@ -98,6 +105,27 @@ void ReferencePanel::take (const juce::StringArray& files)
     }
 }
 
+juce::String ReferencePanel::describe (const ReferenceFingerprint& reference) const
+{
+    // What the match did and where it fell short, in words (the window has room for figures only).
+    auto text = "REFERENCE: " + juce::String::fromUTF8 (reference.name.c_str()) + ", " + figure (reference.integratedLufs)
+                + " LUFS, its loudness the goal.";
+    if (const auto design = processor.getMatchDesign())
+    {
+        const float amount = processor.parameters.getRawParameterValue (ParamId::match)->load() / 100.0f;
+        text << " The song's balance is " << figure (design->summary.beforeDb) << " dB from it (third-octave bands, "
+             << "level aside); the match takes it to " << figure (design->summary.afterDb (amount)) << " dB.";
+        if (const auto limited = MatchOctaves::limited (design->curves); ! limited.empty())
+            text << " Where it falls short: held at its " << juce::String ((int) MatchCurve::largestDb) << " dB limit at "
+                 << juce::String (limited) << ".";
+    }
+    else
+    {
+        text << " The match follows once KEL AI has heard the song.";
+    }
+    return text + " Press again to forget it.";
+}
+
 void ReferencePanel::tick()
 {
     const auto& reference = processor.getReference();
@@ -105,6 +133,7 @@ void ReferencePanel::tick()
     clear.setEnabled (reference.has_value() || processor.getReferenceProblem().isNotEmpty());
     match.setEnabled (reference.has_value());
 
+    key.setTooltip (reference ? describe (*reference) : juce::String (idleTooltip));
     if (processor.isLoadingReference())
     {
         window.show ("READING" + juce::String::charToString ((juce::juce_wchar) 0x2026), "taking its balance", true);

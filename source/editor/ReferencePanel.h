@@ -4,6 +4,8 @@
 #include "widgets/Knob.h"
 #include "widgets/ReferenceWindow.h"
 
+#include "mastering/ReferenceFingerprint.h"
+
 class KelvaneProcessor;
 
 // The faceplate's reference row: the REFERENCE key (a chooser when there is no reference, and
@@ -31,6 +33,8 @@ public:
     juce::FileChooser* getChooser() noexcept { return chooser.get(); }
 
 private:
+    juce::String describe (const ReferenceFingerprint& reference) const;
+
     KelvaneProcessor& processor;
     Kp::LatchKey key;
     Kp::Button clear;

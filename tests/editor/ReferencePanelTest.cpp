@@ -61,6 +61,9 @@ TEST_F (ReferenceRow, ASongDroppedOnTheFaceplateIsNamedWithItsLoudnessAndTheKeyF
     EXPECT_EQ (row().getWindow().upperLine(), "Mastered Song.wav");
     EXPECT_TRUE (row().getWindow().lowerLine().startsWith (juce::String (processor.getReference()->integratedLufs, 1) + " LUFS"))
         << row().getWindow().lowerLine();
+    // The key says in words what the window shows in figures, and that the match is to come.
+    EXPECT_TRUE (row().getKey().getTooltip().contains ("Mastered Song.wav")) << row().getKey().getTooltip();
+    EXPECT_TRUE (row().getKey().getTooltip().contains ("once KEL AI has heard the song")) << row().getKey().getTooltip();
     // The readout's goal is now the reference's loudness.
     const auto lines = editor->getLoudnessReadout().lines();
     const auto goal = std::find_if (lines.begin(), lines.end(), [] (const auto& l) { return l.name == "reference"; });

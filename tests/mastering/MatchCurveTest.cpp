@@ -1,6 +1,7 @@
 // The match curve from two spectra, and the equaliser fitted to it: what the stage will apply.
 #include "mastering/MatchCurve.h"
 #include "mastering/MatchEqDesign.h"
+#include "mastering/MatchOctaves.h"
 #include "mastering/MatchStage.h"
 
 #include <gtest/gtest.h>
@@ -248,4 +249,17 @@ TEST (MatchStage, GivesExactlyWhatAPlainCascadeGivesAtAnyBlockSize)
         EXPECT_EQ (left, expectedLeft);
         EXPECT_EQ (right, expectedRight);
     }
+}
+
+TEST (MatchOctaves, NameTheOctavesWhereTheCurveReachedItsLimit)
+{
+    MatchCurve::Pair curves {};
+    EXPECT_EQ (MatchOctaves::limited (curves), "");
+    curves.mid[(size_t) MatchOctaves::band (4)] = MatchCurve::largestDb;     // 500 Hz, mid
+    curves.side[(size_t) MatchOctaves::band (5)] = -MatchCurve::largestDb;   // 1 kHz, side
+    curves.mid[(size_t) MatchOctaves::band (0)] = 5.5f;                      // short of the limit
+    EXPECT_EQ (MatchOctaves::limited (curves), "500 Hz, 1 kHz");
+    EXPECT_EQ (MatchOctaves::name (0, false), "31.5");
+    EXPECT_EQ (MatchOctaves::name (9, true), "16 kHz");
+    EXPECT_NEAR (ThirdOctaveBands::centreHz (MatchOctaves::band (5)), 1000.0, 1e-9);
 }

@@ -1,4 +1,5 @@
 #include "ReferenceReport.h"
+#include "mastering/MatchOctaves.h"
 #include "mastering/MatchSummary.h"
 #include "mastering/ReferenceAnalysis.h"
 
@@ -17,15 +18,7 @@ namespace
 
     juce::String signedDb (float db) { return (db > 0.05f ? "+" : "") + juce::String (db, 1); }
 
-    // The octave bands' nominal names, from 31.5 Hz.
-    juce::String hzName (int octave, bool unit)
-    {
-        static const char* names[] { "31.5", "63", "125", "250", "500", "1k", "2k", "4k", "8k", "16k" };
-        const juce::String name = names[juce::jlimit (0, 9, octave)];
-        if (! unit)
-            return name;
-        return name.endsWithChar ('k') ? name.dropLastCharacters (1) + " kHz" : name + " Hz";
-    }
+    juce::String hzName (int octave, bool unit) { return MatchOctaves::name (octave, unit); }
 
     float percentOf (const std::optional<ReferenceFingerprint>& f, const ReferenceFingerprint& reference)
     {
@@ -62,11 +55,12 @@ std::vector<ReferenceReport::Octave> ReferenceReport::curve() const
     std::vector<Octave> octaves;
     if (! design)
         return octaves;
-    for (int band = 2; band < ThirdOctaveBands::count; band += 3)   // 31.5 Hz, 63 Hz, ... 16 kHz
+    for (int octave = 0; octave < MatchOctaves::count; ++octave)
     {
+        const int band = MatchOctaves::band (octave);
         const float mid = design->curves.mid[(size_t) band], side = design->curves.side[(size_t) band];
-        const bool atLimit = std::max (std::abs (mid), std::abs (side)) >= MatchCurve::largestDb - 0.05f;
-        octaves.push_back ({ ThirdOctaveBands::centreHz (band), matchAmount * mid, matchAmount * side, atLimit });
+        octaves.push_back ({ ThirdOctaveBands::centreHz (band), matchAmount * mid, matchAmount * side,
+                             MatchOctaves::atLimit (design->curves, octave) });
     }
     return octaves;
 }
