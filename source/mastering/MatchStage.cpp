@@ -160,7 +160,20 @@ namespace
     inline V loadPair (const double* p) noexcept { V v; std::memcpy (&v, p, 2 * sizeof (double)); return v; }
 }
 
-#if defined (__GNUC__) && defined (__x86_64__) && defined (__linux__)
+// The sanitizers' runtimes are not up yet when the loader picks a clone (ThreadSanitizer crashes
+// there), so their builds run the default one: the plain build tests the other.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define KELVANE_MATCH_STAGE_CLONES 0
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define KELVANE_MATCH_STAGE_CLONES 0
+ #endif
+#endif
+#if ! defined (KELVANE_MATCH_STAGE_CLONES) && defined (__GNUC__) && defined (__x86_64__) && defined (__linux__)
+ #define KELVANE_MATCH_STAGE_CLONES 1
+#endif
+
+#if KELVANE_MATCH_STAGE_CLONES
  // The same additions and multiplications either way (no fused ones), so a render does not
  // depend on the processor it ran on.
  __attribute__ ((target_clones ("avx2", "default")))
