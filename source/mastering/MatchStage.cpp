@@ -1,7 +1,6 @@
 #include "MatchStage.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
 
 void MatchStage::prepare (double sampleRate) noexcept
@@ -129,125 +128,23 @@ void MatchStage::store (const PairCascade& cascade, Lane& a, Lane& b) noexcept
     }
 }
 
-namespace
+void MatchStage::run (PairCascade& cascade, PairCascade::V* x, int n) noexcept
 {
-    // One section of transposed direct form II on a vector of doubles side by side (2: a section's
-    // mid and side; 4: two neighbouring sections'), coefficients at c (five vectors in a row),
-    // memory at z1 and z2, the sample at x. Vectors move in and out by memcpy, which compiles
-    // to plain vector loads and stores.
-    using Lanes2 = double __attribute__ ((vector_size (2 * sizeof (double))));
-    using Lanes4 = double __attribute__ ((vector_size (4 * sizeof (double))));
-
-    template <typename V>
-    inline void section (const double* c, double* z1, double* z2, double* x) noexcept
-    {
-        V k[5], in, s1, s2;
-        std::memcpy (k, c, sizeof k);
-        std::memcpy (&in, x, sizeof in);
-        std::memcpy (&s1, z1, sizeof s1);
-        std::memcpy (&s2, z2, sizeof s2);
-        const V y = k[0] * in + s1;
-        s1 = k[1] * in - k[3] * y + s2;
-        s2 = k[2] * in - k[4] * y;
-        std::memcpy (z1, &s1, sizeof s1);
-        std::memcpy (z2, &s2, sizeof s2);
-        std::memcpy (x, &y, sizeof y);
-    }
-
-    template <typename V>
-    inline void storePair (double* p, V v) noexcept { std::memcpy (p, &v, 2 * sizeof (double)); }
-    template <typename V>
-    inline V loadPair (const double* p) noexcept { V v; std::memcpy (&v, p, 2 * sizeof (double)); return v; }
-}
-
-// The sanitizers' runtimes are not up yet when the loader picks a clone (ThreadSanitizer crashes
-// there), so their builds run the default one: the plain build tests the other.
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
- #define KELVANE_MATCH_STAGE_CLONES 0
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
-  #define KELVANE_MATCH_STAGE_CLONES 0
- #endif
-#endif
-#if ! defined (KELVANE_MATCH_STAGE_CLONES) && defined (__GNUC__) && defined (__x86_64__) && defined (__linux__)
- #define KELVANE_MATCH_STAGE_CLONES 1
-#endif
-
-#if KELVANE_MATCH_STAGE_CLONES
- // The same additions and multiplications either way (no fused ones), so a render does not
- // depend on the processor it ran on.
- __attribute__ ((target_clones ("avx2", "default")))
-#endif
-void MatchStage::run (PairCascade& cascade, PairCascade::V* pairs, int n) noexcept
-{
-    // The wavefront of the single lane's run, on the pairs, and two neighbouring sections at
-    // once where both have a sample at a step: section j + 1 takes sample t - j - 1, which lies
-    // just before section j's sample t - j, so one load takes both.
-    // Each pack holds lanes [j+1 mid, j+1 side, j mid, j side]: coefficients, then memory.
-    constexpr int most = MatchEqDesign::sections;
-    alignas (32) double packC[(most + 1) / 2][5][4], packZ1[(most + 1) / 2][4], packZ2[(most + 1) / 2][4];
-    const int sections = cascade.count, packs = sections / 2;
-    for (int k = 0; k < packs; ++k)
-        for (int half = 0; half < 2; ++half)
-        {
-            const int j = 2 * k + 1 - half;   // lanes 0-1: section 2k + 1; lanes 2-3: section 2k
-            for (int m = 0; m < 5; ++m)
-                storePair (packC[k][m] + 2 * half, cascade.c[j][m]);
-            storePair (packZ1[k] + 2 * half, cascade.z1[j]);
-            storePair (packZ2[k] + 2 * half, cascade.z2[j]);
-        }
-
-    auto* x = reinterpret_cast<double*> (pairs);
-    // A pair's coefficients, as the section function reads them: five pairs in a row.
-    alignas (16) double pairC[most][5][2];
-    for (int j = 0; j < sections; ++j)
-        for (int m = 0; m < 5; ++m)
-            storePair (pairC[j][m], cascade.c[j][m]);
-    // A section alone at a step (the wavefront's edges, or the last of an odd count).
-    const auto alone = [&] (int j, int t) {
-        if (j < 2 * packs)
-        {
-            const int k = j / 2, half = j % 2 == 1 ? 0 : 1;
-            section<Lanes2> (&pairC[j][0][0], packZ1[k] + 2 * half, packZ2[k] + 2 * half, x + 2 * (t - j));
-        }
-        else
-        {
-            alignas (16) double z1[2], z2[2];
-            storePair (z1, cascade.z1[j]);
-            storePair (z2, cascade.z2[j]);
-            section<Lanes2> (&pairC[j][0][0], z1, z2, x + 2 * (t - j));
-            cascade.z1[j] = loadPair<PairCascade::V> (z1);
-            cascade.z2[j] = loadPair<PairCascade::V> (z2);
-        }
-    };
-
+    // The wavefront of the single lane's run, on pairs.
+    const int sections = cascade.count;
     for (int t = 0; t < n + sections - 1; ++t)
     {
         const int first = std::max (0, t - n + 1), last = std::min (t, sections - 1);
-        for (int k = 0; k < packs; ++k)
+        for (int j = first; j <= last; ++j)
         {
-            const int j = 2 * k;
-            if (j >= first && j + 1 <= last)
-                section<Lanes4> (&packC[k][0][0], packZ1[k], packZ2[k], x + 2 * (t - j - 1));
-            else
-            {
-                if (j >= first && j <= last)
-                    alone (j, t);
-                if (j + 1 >= first && j + 1 <= last)
-                    alone (j + 1, t);
-            }
+            const auto* c = cascade.c[j];
+            auto& in = x[t - j];
+            const auto y = c[0] * in + cascade.z1[j];
+            cascade.z1[j] = c[1] * in - c[3] * y + cascade.z2[j];
+            cascade.z2[j] = c[2] * in - c[4] * y;
+            in = y;
         }
-        if (sections % 2 == 1 && sections - 1 >= first && sections - 1 <= last)
-            alone (sections - 1, t);
     }
-
-    for (int k = 0; k < packs; ++k)
-        for (int half = 0; half < 2; ++half)
-        {
-            const int j = 2 * k + 1 - half;
-            cascade.z1[j] = loadPair<PairCascade::V> (packZ1[k] + 2 * half);
-            cascade.z2[j] = loadPair<PairCascade::V> (packZ2[k] + 2 * half);
-        }
 }
 
 void MatchStage::load (const Lane& lane, Cascade& cascade) noexcept
