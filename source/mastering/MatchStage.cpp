@@ -66,6 +66,33 @@ void MatchStage::step (Lane& lane) noexcept
     lane.moving = ! arrived;
 }
 
+namespace
+{
+    // Transposed direct form II in double: low sections at 44.1 kHz sit close to the unit
+    // circle. A wavefront: at step t section j takes sample t - j, which section j - 1 finished
+    // a step before. Every section in a step is independent of the others, so the processor
+    // overlaps their recursions instead of waiting on each in turn; each sample still meets
+    // the same arithmetic, in the same order, as sample by sample. V is a double, or mid and
+    // side side by side.
+    template <typename V>
+    void wavefront (const V (*c)[5], V* z1, V* z2, int sections, V* x, int n) noexcept
+    {
+        for (int t = 0; t < n + sections - 1; ++t)
+        {
+            const int first = std::max (0, t - n + 1), last = std::min (t, sections - 1);
+            for (int j = first; j <= last; ++j)
+            {
+                const V* k = c[j];
+                V& in = x[t - j];
+                const V y = k[0] * in + z1[j];
+                z1[j] = k[1] * in - k[3] * y + z2[j];
+                z2[j] = k[2] * in - k[4] * y;
+                in = y;
+            }
+        }
+    }
+}
+
 // The sections of one lane that do something, their coefficients and memory held in locals
 // while a stretch runs through them.
 struct MatchStage::Cascade
@@ -92,11 +119,14 @@ struct MatchStage::PairCascade
     static V pair (double a, double b) noexcept { return V { a, b }; }
 };
 
+bool MatchStage::idle (const Lane& lane, int s) noexcept
+{
+    // A flat section with empty memory passes its input as it is.
+    return lane.gains[(size_t) s] == 0.0f && lane.z1[(size_t) s] == 0.0 && lane.z2[(size_t) s] == 0.0;
+}
+
 void MatchStage::load (const Lane& a, const Lane& b, PairCascade& cascade) noexcept
 {
-    const auto idle = [] (const Lane& lane, int s) {
-        return lane.gains[(size_t) s] == 0.0f && lane.z1[(size_t) s] == 0.0 && lane.z2[(size_t) s] == 0.0;
-    };
     cascade.count = 0;
     for (int s = 0; s < MatchEqDesign::sections; ++s)
     {
@@ -128,32 +158,12 @@ void MatchStage::store (const PairCascade& cascade, Lane& a, Lane& b) noexcept
     }
 }
 
-void MatchStage::run (PairCascade& cascade, PairCascade::V* x, int n) noexcept
-{
-    // The wavefront of the single lane's run, on pairs.
-    const int sections = cascade.count;
-    for (int t = 0; t < n + sections - 1; ++t)
-    {
-        const int first = std::max (0, t - n + 1), last = std::min (t, sections - 1);
-        for (int j = first; j <= last; ++j)
-        {
-            const auto* c = cascade.c[j];
-            auto& in = x[t - j];
-            const auto y = c[0] * in + cascade.z1[j];
-            cascade.z1[j] = c[1] * in - c[3] * y + cascade.z2[j];
-            cascade.z2[j] = c[2] * in - c[4] * y;
-            in = y;
-        }
-    }
-}
-
 void MatchStage::load (const Lane& lane, Cascade& cascade) noexcept
 {
     cascade.count = 0;
     for (int s = 0; s < MatchEqDesign::sections; ++s)
     {
-        // A flat section with empty memory passes its input as it is.
-        if (lane.gains[(size_t) s] == 0.0f && lane.z1[(size_t) s] == 0.0 && lane.z2[(size_t) s] == 0.0)
+        if (idle (lane, s))
             continue;
         const auto& k = lane.coefficients[(size_t) s];
         auto& at = cascade.c[cascade.count];
@@ -170,29 +180,6 @@ void MatchStage::store (const Cascade& cascade, Lane& lane) noexcept
     {
         lane.z1[(size_t) cascade.index[j]] = cascade.z1[j];
         lane.z2[(size_t) cascade.index[j]] = cascade.z2[j];
-    }
-}
-
-void MatchStage::run (Cascade& cascade, double* x, int n) noexcept
-{
-    // Transposed direct form II in double: low sections at 44.1 kHz sit close to the unit
-    // circle. A wavefront: at step t section j takes sample t - j, which section j - 1 finished
-    // a step before. Every section in a step is independent of the others, so the processor
-    // overlaps their recursions instead of waiting on each in turn; each sample still meets
-    // the same arithmetic, in the same order, as sample by sample.
-    const int sections = cascade.count;
-    for (int t = 0; t < n + sections - 1; ++t)
-    {
-        const int first = std::max (0, t - n + 1), last = std::min (t, sections - 1);
-        for (int j = first; j <= last; ++j)
-        {
-            const double* c = cascade.c[j];
-            double& in = x[t - j];
-            const double y = c[0] * in + cascade.z1[j];
-            cascade.z1[j] = c[1] * in - c[3] * y + cascade.z2[j];
-            cascade.z2[j] = c[2] * in - c[4] * y;
-            in = y;
-        }
     }
 }
 
@@ -225,7 +212,7 @@ void MatchStage::process (float* left, float* right, int numSamples) noexcept
                 m[(size_t) i] = l[i];
             Cascade cascade;
             load (mid, cascade);
-            run (cascade, m.data(), n);
+            wavefront (cascade.c, cascade.z1, cascade.z2, cascade.count, m.data(), n);
             store (cascade, mid);
             for (int i = 0; i < n; ++i)
                 l[i] = (float) m[(size_t) i];
@@ -238,7 +225,7 @@ void MatchStage::process (float* left, float* right, int numSamples) noexcept
                 ms[(size_t) i] = DoublePair { 0.5f * (l[i] + r[i]), 0.5f * (l[i] - r[i]) };
             PairCascade cascade;
             load (mid, side, cascade);
-            run (cascade, ms.data(), n);
+            wavefront (cascade.c, cascade.z1, cascade.z2, cascade.count, ms.data(), n);
             store (cascade, mid, side);
             for (int i = 0; i < n; ++i)
             {

@@ -35,16 +35,15 @@ private:
     };
 
     void step (Lane& lane) noexcept;   // gains toward the target by one update's worth
+    static bool idle (const Lane& lane, int section) noexcept;
     struct Cascade;
     static void load (const Lane& lane, Cascade& cascade) noexcept;
     static void store (const Cascade& cascade, Lane& lane) noexcept;
-    static void run (Cascade& cascade, double* x, int n) noexcept;
     struct PairCascade;
     static void load (const Lane& a, const Lane& b, PairCascade& cascade) noexcept;
     static void store (const PairCascade& cascade, Lane& a, Lane& b) noexcept;
     // Two doubles in one vector register: the compiler's vector type (SSE2 or NEON).
     using DoublePair = double __attribute__ ((vector_size (2 * sizeof (double))));
-    static void run (PairCascade& cascade, DoublePair* x, int n) noexcept;
     bool flat (const Lane& lane) const noexcept;
 
     double rate = 48000.0;
