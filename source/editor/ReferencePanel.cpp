@@ -105,14 +105,14 @@ void ReferencePanel::take (const juce::StringArray& files)
     }
 }
 
-juce::String ReferencePanel::describe (const ReferenceFingerprint& reference) const
+juce::String ReferencePanel::describe (const ReferenceFingerprint& reference, const std::optional<ReferenceMatcher::Design>& design,
+                                       float amount)
 {
     // What the match did and where it fell short, in words (the window has room for figures only).
     auto text = "REFERENCE: " + juce::String::fromUTF8 (reference.name.c_str()) + ", " + figure (reference.integratedLufs)
                 + " LUFS, its loudness the goal.";
-    if (const auto design = processor.getMatchDesign())
+    if (design)
     {
-        const float amount = processor.parameters.getRawParameterValue (ParamId::match)->load() / 100.0f;
         text << " The song's balance is " << figure (design->summary.beforeDb) << " dB from it (third-octave bands, "
              << "level aside); the match takes it to " << figure (design->summary.afterDb (amount)) << " dB.";
         if (const auto limited = MatchOctaves::limited (design->curves); ! limited.empty())
@@ -133,7 +133,10 @@ void ReferencePanel::tick()
     clear.setEnabled (reference.has_value() || processor.getReferenceProblem().isNotEmpty());
     match.setEnabled (reference.has_value());
 
-    key.setTooltip (reference ? describe (*reference) : juce::String (idleTooltip));
+    // The match's newest design, read once a tick for the key's words and the window's figures.
+    const auto design = reference ? processor.getMatchDesign() : std::nullopt;
+    const float amount = processor.parameters.getRawParameterValue (ParamId::match)->load() / 100.0f;
+    key.setTooltip (reference ? describe (*reference, design, amount) : juce::String (idleTooltip));
     if (processor.isLoadingReference())
     {
         window.show ("READING" + juce::String::charToString ((juce::juce_wchar) 0x2026), "taking its balance", true);
@@ -146,9 +149,8 @@ void ReferencePanel::tick()
     }
 
     auto lower = figure (reference->integratedLufs) + " LUFS";
-    if (const auto design = processor.getMatchDesign())
+    if (design)
     {
-        const float amount = processor.parameters.getRawParameterValue (ParamId::match)->load() / 100.0f;
         lower << "  tone " << figure (design->summary.beforeDb) << juce::String::charToString ((juce::juce_wchar) 0x2192)
               << figure (design->summary.afterDb (amount)) << " dB";
     }

@@ -4,7 +4,7 @@
 #include "widgets/Knob.h"
 #include "widgets/ReferenceWindow.h"
 
-#include "mastering/ReferenceFingerprint.h"
+#include "mastering/ReferenceMatcher.h"
 
 class KelvaneProcessor;
 
@@ -33,7 +33,8 @@ public:
     juce::FileChooser* getChooser() noexcept { return chooser.get(); }
 
 private:
-    juce::String describe (const ReferenceFingerprint& reference) const;
+    static juce::String describe (const ReferenceFingerprint& reference, const std::optional<ReferenceMatcher::Design>& design,
+                                  float amount);
 
     KelvaneProcessor& processor;
     Kp::LatchKey key;
